@@ -9,3 +9,10 @@ std::unique_ptr<Command> makeGetCommand();
 std::unique_ptr<Command> makeSetCommand();
 std::unique_ptr<Command> makeImportCommand();
 std::unique_ptr<Command> makeDiffCommand();
+// image facts, the internal checksum, copier headers and patches
+std::unique_ptr<Command> makeInfoCommand();
+std::unique_ptr<Command> makeChecksumCommand();
+std::unique_ptr<Command> makeStripHeaderCommand();
+std::unique_ptr<Command> makePatchCommand();
+// Refuses after a failed write of a new file; an existing output is told how to replace it.
+[[noreturn]] void failWrite(const std::string& error, bool force);
