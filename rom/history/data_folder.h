@@ -22,11 +22,22 @@ Result<std::filesystem::path> canonicalImagePath(const std::filesystem::path& im
 // The folder name of an image's history: its file name and a hash of its
 // canonical path ("hack.sfc-3f2a9c0d11e4b7a5"), so that two images of one name
 // in different folders keep apart, and a person browsing the data folder can
-// still tell them apart.
+// still tell them apart. A file name too long for that (past 238 bytes) is
+// cut to 120 bytes (UTF-16 units on Windows) on a character's boundary.
 std::string historyFolderName(const std::filesystem::path& canonicalImage);
 
-// dataFolder() / "images" / historyFolderName(canonical path of image).
-// Nothing is created here.
+// dataFolder() / "images" / historyFolderName(path of image as the system
+// resolves it: resolvedPath). Where that folder is not there: the folder
+// named by the canonical path as typed (how folders were named before, which
+// differs on Windows only), else the folder whose recorded image (the names in
+// the file "image-path" in it, added as a folder is found) is the same file as the
+// image now, or that names it: a hard link or a bind mount of an image
+// shares its history, and goes on sharing it after a restore through it has
+// made it a file of its own.
+// An image that is gone (deleted, moved away) is named by its folder's
+// canonical path and its name, which finds the folder it had while it was
+// there: its restore points can still be listed and written out.
+// Nothing is created here but the record of the image in a folder found.
 Result<std::filesystem::path> historyFolderFor(const std::filesystem::path& image);
 
 // Whether the lasting history of the image whose history folder is `folder`
