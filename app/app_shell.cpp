@@ -33,16 +33,16 @@ void AppShell::acceptImage(const QString& path)
     // the image's history is read back from its journal, saves of the tool and
     // of earlier runs included; without a journal, loading the same image
     // again keeps this run's saves (undo checks the bytes on disk anyway)
-    m_saveLog.open(path.toStdString());
-    if (!m_saveLog.notes().empty()) {
+    m_historyNotifier.open(path.toStdString());
+    if (!m_historyNotifier.notes().empty()) {
         QStringList notes;
-        for (const std::string& note : m_saveLog.notes())
+        for (const std::string& note : m_historyNotifier.notes())
             notes << QString::fromStdString(note);
         m_platform.showMessage(m_main.get(), notes.join(QStringLiteral("\n\n")));
     }
     // a change made by another program is no fault to stop for: it is said on the status line
-    if (!m_saveLog.outsideNote().empty())
-        m_main->statusBar()->showMessage(QString::fromStdString(m_saveLog.outsideNote()));
+    if (!m_historyNotifier.outsideNote().empty())
+        m_main->statusBar()->showMessage(QString::fromStdString(m_historyNotifier.outsideNote()));
     else if (auto* bar = m_main->findChild<QStatusBar*>())
         bar->clearMessage();
     m_romPath = path;

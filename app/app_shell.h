@@ -2,7 +2,7 @@
 
 #include "app/window_registry.h"
 #include "editors/common/editor_host.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 
 #include <QIcon>
 
@@ -23,7 +23,7 @@ public:
 
     QString romPath() const override { return m_romPath; }
     Platform& platform() override { return m_platform; }
-    SaveLog& saveLog() override { return m_saveLog; }
+    HistoryNotifier& historyNotifier() override { return m_historyNotifier; }
     QWidget* showWindow(const QString& objectName) override;
 
     // The editors work on `path` from now on; the history of another image is forgotten.
@@ -34,7 +34,7 @@ public:
 
 private:
     Platform& m_platform;
-    SaveLog m_saveLog;
+    HistoryNotifier m_historyNotifier;
     WindowRegistry m_windows;
     QString m_romPath;
     std::unique_ptr<MainWindow> m_main;

@@ -5,7 +5,7 @@
 #include "editors/common/editor_window.h"
 #include "editors/common/labels.h"
 #include "editors/common/platform.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "editors/enemy/monster_window.h"
 #include "rom/entry_names.h"
 #include "rom/history/checked_write.h"
@@ -148,7 +148,7 @@ CompareWindow::CompareWindow(AppShell& shell) : QWidget(nullptr, Qt::Window), m_
     connect(m_list, &QListWidget::itemSelectionChanged, this, &CompareWindow::showButtons);
     connect(m_list, &QListWidget::itemActivated, this, &CompareWindow::OpenEntry_Click);
     // a save, an undo or a redo anywhere changes what differs
-    connect(&m_host.saveLog(), &SaveLog::changed, this, &CompareWindow::refresh);
+    connect(&m_host.historyNotifier(), &HistoryNotifier::changed, this, &CompareWindow::refresh);
     showButtons();
 }
 
@@ -433,7 +433,7 @@ void CompareWindow::TakeValue_Click()
     // the image's journal first, then the records, all or none (compares again)
     // every open editor showing a written record reads it again, or keeps its
     // unsaved edits and says so
-    const CheckedWrite written = m_host.saveLog().saveBatch(image, writes, std::move(entry), QStringLiteral("Take Value"));
+    const CheckedWrite written = m_host.historyNotifier().saveBatch(image, writes, std::move(entry), QStringLiteral("Take Value"));
     if (!written) {
         const QString why = written.changedOnDisk()
                                 ? QStringLiteral("%1 was changed in the image since it was compared. Nothing was written; "

@@ -45,7 +45,7 @@ std::span<const ListedEditor> listedEditors() { return kListed; }
 void registerWindows(WindowRegistry& registry, EditorHost& host)
 {
     registry.add(QStringLiteral("Dialog"), [] { return new AboutDialog; });
-    registry.add(QStringLiteral("History"), [&host] { return new HistoryWindow(host.saveLog()); });
+    registry.add(QStringLiteral("History"), [&host] { return new HistoryWindow(host.historyNotifier()); });
     for (const ListedEditor& editor : kListed)
         registry.add(QString::fromLatin1(editor.window), [&host, create = editor.create] { return finished(create(host)); });
     registry.add(QStringLiteral("Gato"), [&host] { return finished(createGatoWindow(host)); });

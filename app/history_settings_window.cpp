@@ -2,7 +2,7 @@
 
 #include "editors/common/editor_host.h"
 #include "editors/common/platform.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "rom/history/data_folder.h"
 #include "rom/history/restore_points.h"
 #include "rom/platform/path_text.h"
@@ -122,6 +122,6 @@ void HistorySettingsWindow::ClearHistory_Click()
     if (const Status cleared = clearImageHistory(image.toStdString()); !cleared)
         m_host.platform().showMessage(this, QString::fromStdString(cleared.error()));
     // the journal is gone: the history and the restore points shown elsewhere follow
-    m_host.saveLog().open(image.toStdString());
+    m_host.historyNotifier().open(image.toStdString());
     refresh();
 }

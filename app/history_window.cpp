@@ -1,6 +1,6 @@
 #include "app/history_window.h"
 
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "rom/history/checked_write.h"
 #include "rom/history/field_changes.h"
 
@@ -36,7 +36,7 @@ QString historyRowText(const SaveEntry& entry)
     return titles.join(QStringLiteral(" + ")) + kSeparator + label + kSeparator + changes.join(QStringLiteral(", "));
 }
 
-HistoryWindow::HistoryWindow(SaveLog& log) : QWidget(nullptr, Qt::Window), m_log(log)
+HistoryWindow::HistoryWindow(HistoryNotifier& log) : QWidget(nullptr, Qt::Window), m_log(log)
 {
     setObjectName(QStringLiteral("History"));
     setWindowTitle(QStringLiteral("History"));
@@ -47,7 +47,7 @@ HistoryWindow::HistoryWindow(SaveLog& log) : QWidget(nullptr, Qt::Window), m_log
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     resize(560, 300);
-    connect(&m_log, &SaveLog::changed, this, &HistoryWindow::refresh);
+    connect(&m_log, &HistoryNotifier::changed, this, &HistoryWindow::refresh);
     refresh();
 }
 

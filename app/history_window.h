@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QListWidget;
-class SaveLog;
+class HistoryNotifier;
 struct SaveEntry;
 
 // Edit > History...: the saves made to the image being edited, newest first,
@@ -14,7 +14,7 @@ struct SaveEntry;
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoryWindow(SaveLog& log);
+    explicit HistoryWindow(HistoryNotifier& log);
 
     void refresh();
 
@@ -24,7 +24,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    SaveLog& m_log;
+    HistoryNotifier& m_log;
     QListWidget* m_list;
 };
 

@@ -1,7 +1,7 @@
 #include "app/image_info_window.h"
 
 #include "editors/common/editor_host.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "rom/image_facts_text.h"
 #include "rom/image_jobs.h"
 #include "rom/platform/path_text.h"
@@ -59,7 +59,7 @@ void ImageInfoWindow::FixChecksum_Click()
         return;
     }
     // a step of the image's history, as the tool's checksum --fix is
-    const auto fixed = m_host.saveLog().fixChecksum(pathFromUtf8(loaded.toStdString()), "Image Info");
+    const auto fixed = m_host.historyNotifier().fixChecksum(pathFromUtf8(loaded.toStdString()), "Image Info");
     refresh();
     if (!fixed) {
         m_status->setText(QString::fromStdString(fixed.error()));

@@ -127,7 +127,7 @@ void MainWindow::makeEditMenu()
     edit->addSeparator();
     add("History", "History...", &MainWindow::History_Click, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
     add("RestorePoints", "Restore Points...", &MainWindow::RestorePoints_Click, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
-    connect(&m_shell.saveLog(), &SaveLog::changed, this, &MainWindow::showUndoState);
+    connect(&m_shell.historyNotifier(), &HistoryNotifier::changed, this, &MainWindow::showUndoState);
     showUndoState();
 }
 
@@ -142,7 +142,7 @@ void MainWindow::makeToolsMenu()
 
 void MainWindow::showUndoState()
 {
-    const SaveHistory& history = m_shell.saveLog().history();
+    const UndoStack& history = m_shell.historyNotifier().history();
     m_undoSave->setEnabled(history.canUndo());
     m_redoSave->setEnabled(history.canRedo());
     // the menu says which save each command takes back or makes again
@@ -154,18 +154,18 @@ void MainWindow::showUndoState()
 
 void MainWindow::UndoSave_Click()
 {
-    if (!m_shell.saveLog().history().canUndo())
+    if (!m_shell.historyNotifier().history().canUndo())
         return;
-    const auto undone = m_shell.saveLog().undo(RomImage(m_shell.romPath().toStdString()));
+    const auto undone = m_shell.historyNotifier().undo(RomImage(m_shell.romPath().toStdString()));
     if (!undone)
         m_shell.platform().showMessage(this, QString::fromStdString(undone.error()));
 }
 
 void MainWindow::RedoSave_Click()
 {
-    if (!m_shell.saveLog().history().canRedo())
+    if (!m_shell.historyNotifier().history().canRedo())
         return;
-    const auto redone = m_shell.saveLog().redo(RomImage(m_shell.romPath().toStdString()));
+    const auto redone = m_shell.historyNotifier().redo(RomImage(m_shell.romPath().toStdString()));
     if (!redone)
         m_shell.platform().showMessage(this, QString::fromStdString(redone.error()));
 }

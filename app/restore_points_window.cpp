@@ -2,7 +2,7 @@
 
 #include "editors/common/editor_host.h"
 #include "editors/common/platform.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "rom/files.h"
 
 #include "app/recent_images.h"
@@ -51,7 +51,7 @@ RestorePointsWindow::RestorePointsWindow(EditorHost& host) : QWidget(nullptr, Qt
     });
     connect(m_images, &QComboBox::activated, this, [this] { refresh(); });
     // a first save keeps a point: the list follows
-    connect(&m_host.saveLog(), &SaveLog::changed, this, &RestorePointsWindow::refresh);
+    connect(&m_host.historyNotifier(), &HistoryNotifier::changed, this, &RestorePointsWindow::refresh);
     refresh();
 }
 
@@ -59,7 +59,7 @@ int RestorePointsWindow::savesAfter(const RestorePoint& point) const
 {
     // the image's history is read back from its journal on Load: the saves of
     // earlier runs and of the tool count too
-    const SaveHistory& history = m_host.saveLog().history();
+    const UndoStack& history = m_host.historyNotifier().history();
     int count = 0;
     for (std::size_t i = 0; i < history.applied(); ++i)
         count += history.entries()[i].time >= point.time ? 1 : 0;
@@ -142,7 +142,7 @@ void RestorePointsWindow::Restore_Click()
     }
     const auto after = readWholeFile(image.toStdString());
     if (before && after)
-        m_host.saveLog().imageReplaced(*before, *after);
+        m_host.historyNotifier().imageReplaced(*before, *after);
     refresh();
     m_status->setText(QStringLiteral("%1 was restored to %2. To undo this, restore the newest point.")
                           .arg(QDir::toNativeSeparators(image), QString::fromStdString(restorePointTimeText(point))));

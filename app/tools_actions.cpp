@@ -6,7 +6,7 @@
 #include "editors/common/counted.h"
 #include "editors/common/editor_window.h"
 #include "editors/common/platform.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "editors/grid/grid_model.h"
 #include "editors/grid/grid_window.h"
 #include "rom/entry_names.h"
@@ -104,7 +104,7 @@ void ToolsActions::RunInEmulator_Click()
                           .arg(QFileInfo(image).fileName(), QString::fromStdString(hexWord(facts->header->checksum)),
                                QString::fromStdString(hexWord(facts->computedChecksum)), unsaved));
         if (fix) {
-            const auto fixed = m_shell.saveLog().fixChecksum(pathFromUtf8(image.toStdString()), "Run in Emulator");
+            const auto fixed = m_shell.historyNotifier().fixChecksum(pathFromUtf8(image.toStdString()), "Run in Emulator");
             if (!fixed) {
                 m_shell.platform().showMessage(m_window, QStringLiteral("The checksum was not fixed: %1\nThe emulator was "
                                                                         "not started.")

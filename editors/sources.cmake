@@ -31,8 +31,8 @@ set(VELDRA_EDITORS_SOURCES
   common/platform.h
   common/record_form.cpp
   common/record_form.h
-  common/save_log.cpp
-  common/save_log.h
+  common/history_notifier.cpp
+  common/history_notifier.h
   common/status_line.cpp
   common/status_line.h
   common/stretch_map.cpp

@@ -61,8 +61,8 @@ set(VELDRA_CORE_SOURCES
   history/restore_point_file.h
   history/restore_points.cpp
   history/restore_points.h
-  history/save_history.cpp
-  history/save_history.h
+  history/undo_stack.cpp
+  history/undo_stack.h
   identity.cpp
   identity.h
   image_diff.cpp

@@ -441,8 +441,8 @@ void TestGrid::batchIsOneUndoStepAndEditorsReadAgain()
     // the open editor shows the entry the batch wrote
     QCOMPARE(child<QLineEdit>(weapon, QStringLiteral("Text1"))->text(), QStringLiteral("99"));
     QVERIFY(child<QLabel>(weapon, QStringLiteral("bar"))->text().startsWith(QStringLiteral("Grid Save -- ")));
-    QCOMPARE(s.shell().saveLog().history().entries().size(), std::size_t(1));
-    QCOMPARE(s.shell().saveLog().history().entries().front().records.size(), std::size_t(3));
+    QCOMPARE(s.shell().historyNotifier().history().entries().size(), std::size_t(1));
+    QCOMPARE(s.shell().historyNotifier().history().entries().front().records.size(), std::size_t(3));
     // one Undo Save takes the whole batch back, and the grid and the editor follow
     action(s, "UndoSave")->trigger();
     QCOMPARE(s.image.bytes(), original);
@@ -516,7 +516,7 @@ void TestGrid::recordChangedOnDiskRefusesTheWholeBatch()
     QTest::mouseClick(g.save(), Qt::LeftButton);
     QCOMPARE(s.image.bytes(), onDisk);  // all or none: entry 1 is not written either
     QVERIFY(s.platform.questions.last().contains(QStringLiteral("was changed")));
-    QVERIFY(s.shell().saveLog().history().entries().empty());
+    QVERIFY(s.shell().historyNotifier().history().entries().empty());
     // entry 5 shows the disk's values, entry 1 keeps its edit
     QCOMPARE(g.text(5, QStringLiteral("Critical Hit %")), QString::number(critical));
     QCOMPARE(g.text(1, QStringLiteral("Attack")), QStringLiteral("77"));

@@ -453,7 +453,7 @@ void JournalTest::theOldestEntriesAreFolded()
     QCOMPARE(contents.entries.back().step.records[0].index, 10);
     QVERIFY(contents.notes.empty());
     // the history left undoes the newest seven only
-    SaveHistory history = historyFrom(contents.entries);
+    UndoStack history = historyFrom(contents.entries);
     QCOMPARE(history.applied(), std::size_t(7));
     // no temporary file is left beside the journal (and the image's state)
     QCOMPARE(QDir(QString::fromStdString(file.parent_path().string())).entryList(QDir::Files | QDir::Hidden),
@@ -490,8 +490,8 @@ void JournalTest::aFoldKeepsWhatIsInEffect()
 
     const JournalContents contents = journal.load(&image);
     QVERIFY(contents.folded > 0);
-    const SaveHistory kept = historyFrom(contents.entries);
-    const SaveHistory whole = historyFrom(all);
+    const UndoStack kept = historyFrom(contents.entries);
+    const UndoStack whole = historyFrom(all);
     // the saves kept are the newest of the whole history, each as much in effect
     const std::size_t dropped = whole.entries().size() - kept.entries().size();
     QCOMPARE(whole.applied(), std::size_t(3));

@@ -240,7 +240,7 @@ void PatchWindowTest::imageInfoShowsTheFactsAndFixesAStaleChecksum()
 
     // the fix is a step of the image's history, as the tool's is: Undo Save
     // takes the four bytes back, and the window follows
-    QCOMPARE(s.shell().saveLog().history().entries().back().source, std::string("Image Info"));
+    QCOMPARE(s.shell().historyNotifier().history().entries().back().source, std::string("Image Info"));
     trigger(s, "UndoSave");
     QVERIFY(s.platform.messages.isEmpty());
     QVERIFY(s.image.bytes() == edited);
@@ -323,7 +323,7 @@ void PatchWindowTest::declinedHeaderCopyKeepsTheImageBeingEdited()
     // nothing of the image being edited is lost: the list, the editor, the history
     QCOMPARE(s.shell().romPath(), s.image.path());
     QVERIFY(child<QListWidget>(s.mainWindow(), "List1")->isEnabled());
-    QVERIFY(s.shell().saveLog().history().canUndo());
+    QVERIFY(s.shell().historyNotifier().history().canUndo());
     QCOMPARE(s.image.bytes(), edited);
     QCOMPARE(fileBytes(besideImage(s, "headered.smc")), headered);
     QCOMPARE(s.shell().windows().find("Weapon"), weapon);
@@ -403,7 +403,7 @@ void PatchWindowTest::everyOutputRefusesTheImageBeingEdited()
     QCOMPARE(s.image.bytes(), edited);
     QCOMPARE(folder(s), files);
     QCOMPARE(s.shell().romPath(), s.image.path());
-    QVERIFY(s.shell().saveLog().history().canUndo());
+    QVERIFY(s.shell().historyNotifier().history().canUndo());
 }
 
 void PatchWindowTest::outputsAskBeforeReplacingAndNeverReplaceAPipe()

@@ -169,7 +169,7 @@ void ToolsTest::compareListsFieldsByTableAndTakesValuesAsOneUndoStep()
     QCOMPARE(changedOffsets(before, s.image.bytes()), (std::vector<std::size_t>{attack, flags}));
     QCOMPARE(s.image.bytesAt(attack, 1)[0], attackB);
     QCOMPARE(s.image.bytesAt(flags, 1)[0], std::uint8_t(flagsA ^ 0x08));  // Use in Menu kept as it was
-    QCOMPARE(s.shell().saveLog().history().entries().size(), std::size_t(1));
+    QCOMPARE(s.shell().historyNotifier().history().entries().size(), std::size_t(1));
     // the list follows the save: the values taken are no longer listed
     QCOMPARE(rowOf(list, attackRow), -1);
     QCOMPARE(rowOf(list, keyRow), -1);
@@ -305,7 +305,7 @@ void ToolsTest::takeIsRefusedWhenTheImageChangedSinceTheCompare()
     QVERIFY(s.image.bytes() == before);
     QCOMPARE(s.platform.messages.size(), 1);
     QVERIFY(s.platform.messages[0].contains("was changed in the image since it was compared"));
-    QVERIFY(s.shell().saveLog().history().entries().empty());
+    QVERIFY(s.shell().historyNotifier().history().entries().empty());
 }
 
 void ToolsTest::emulatorStartsOnTheImagePathWithoutAShell()
@@ -386,11 +386,11 @@ void ToolsTest::staleChecksumIsFixedOnYesAndLeftOnNo()
         for (std::size_t offset : changed)
             QVERIFY(offset >= kComplementPosition && offset < kComplementPosition + 4);
         // the fix is a step of the history that Undo Save takes back
-        QCOMPARE(s.shell().saveLog().history().entries().size(), std::size_t(1));
-        QCOMPARE(s.shell().saveLog().history().entries()[0].source, std::string("Run in Emulator"));
+        QCOMPARE(s.shell().historyNotifier().history().entries().size(), std::size_t(1));
+        QCOMPARE(s.shell().historyNotifier().history().entries()[0].source, std::string("Run in Emulator"));
     } else {
         QVERIFY(changed.empty());
-        QVERIFY(s.shell().saveLog().history().entries().empty());
+        QVERIFY(s.shell().historyNotifier().history().entries().empty());
     }
 }
 

@@ -4,7 +4,7 @@
 
 class Platform;
 class QWidget;
-class SaveLog;
+class HistoryNotifier;
 
 // What an editor window needs from the application around it.
 class EditorHost {
@@ -15,7 +15,7 @@ public:
     virtual QString romPath() const = 0;
     virtual Platform& platform() = 0;
     // The saves made to the image being edited, for undo and redo.
-    virtual SaveLog& saveLog() = 0;
+    virtual HistoryNotifier& historyNotifier() = 0;
     // Shows the window with this object name, creating it when it is not open,
     // bringing it forward when it is. nullptr for an unknown name.
     virtual QWidget* showWindow(const QString& objectName) = 0;

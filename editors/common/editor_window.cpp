@@ -4,7 +4,7 @@
 #include "editors/common/editor_host.h"
 #include "editors/common/labels.h"
 #include "editors/common/platform.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "editors/common/status_line.h"
 #include "rom/files.h"
 #include "rom/record_io.h"
@@ -68,8 +68,8 @@ EditorWindow::EditorWindow(EditorHost& host, const QString& objectName, const QS
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twips(clientWidthTwips), twips(clientHeightTwips));
-    connect(&host.saveLog(), &SaveLog::recordChanged, this, &EditorWindow::recordChanged);
-    host.saveLog().watchEdits(this);
+    connect(&host.historyNotifier(), &HistoryNotifier::recordChanged, this, &EditorWindow::recordChanged);
+    host.historyNotifier().watchEdits(this);
 
     // the keyboard of a document window: Save, and two ways to close
     auto* save = new QShortcut(QKeySequence::Save, this);
@@ -191,7 +191,7 @@ EditorWindow::SaveOutcome EditorWindow::saveRecords(const std::vector<ExpectedWr
     about.source = objectName().toStdString();
     about.time = std::chrono::system_clock::now();
     // the save's journal entry goes in first: without it nothing is written
-    const CheckedWrite written = m_host.saveLog().save(image(), writes, std::move(about), merge);
+    const CheckedWrite written = m_host.historyNotifier().save(image(), writes, std::move(about), merge);
     if (written.changedOnDisk()) {
         const ExpectedWrite& changed = writes[written.which];
         const QString entry = entryLabel + QStringLiteral(" (") + QString::fromStdString(entryName(*changed.table, changed.index))

@@ -5,7 +5,7 @@
 #include "editors/common/editor_host.h"
 #include "editors/common/list_filter.h"
 #include "editors/common/platform.h"
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 #include "editors/common/status_line.h"
 #include "editors/grid/grid_model.h"
 #include "editors/grid/grid_view.h"
@@ -129,7 +129,7 @@ GridWindow::GridWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m_host(
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &GridWindow::showCurrentCell);
     // the grid follows every write to its table: a window's save, an undo, a
     // redo, a restore; a row with edits keeps them and says so
-    connect(&host.saveLog(), &SaveLog::recordChanged, this, [this](const RecordChangeEvent& change) {
+    connect(&host.historyNotifier(), &HistoryNotifier::recordChanged, this, [this](const RecordChangeEvent& change) {
         if (!m_model->table() || m_model->table()->table != change.table)
             return;
         if (change.source != objectName() && m_model->rowHasEdits(change.index) && m_model->readRecord(change.index) != change.bytes)
@@ -400,7 +400,7 @@ void GridWindow::GridSave_Click()
     for (const GridModel::Change& change : changes)
         writes.push_back({table.table, change.index, change.read, change.edited});
     // editors whose typing this save would replace are named, and give way only on Yes
-    const QStringList editors = m_host.saveLog().unsavedEditsOf(writes);
+    const QStringList editors = m_host.historyNotifier().unsavedEditsOf(writes);
     const QString replaced =
         editors.isEmpty() ? QString()
                           : QStringLiteral("\n\nUnsaved edits in %1 would be replaced: %2. Yes drops them (%3 the saved "
@@ -423,7 +423,7 @@ void GridWindow::GridSave_Click()
     const RomImage image(m_host.romPath().toStdString());
     // the image's journal first, then the records, all or none; the windows
     // that show a written record read it again
-    const CheckedWrite written = m_host.saveLog().saveBatch(image, writes, std::move(about), QStringLiteral("Grid Save"), true);
+    const CheckedWrite written = m_host.historyNotifier().saveBatch(image, writes, std::move(about), QStringLiteral("Grid Save"), true);
     if (written.changedOnDisk()) {
         const int index = changes[written.which].index;
         const QString entry = QStringLiteral("%1 (%2)").arg(m_model->entryName(index),

@@ -2,7 +2,7 @@
 
 #include "rom/history/checked_write.h"
 #include "rom/history/journal.h"
-#include "rom/history/save_history.h"
+#include "rom/history/undo_stack.h"
 
 #include <filesystem>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <vector>
 
 // The save history of one image as every writer shares it: the in-memory
-// history (SaveHistory) rebuilt from the image's journal, and every save,
+// history (UndoStack) rebuilt from the image's journal, and every save,
 // undo and redo written to that journal before the image. The windows and
 // the tool both go through it, so that each sees the other's saves.
 //
@@ -27,7 +27,7 @@ public:
     // Reads the journal again: saves made meanwhile by others appear.
     void reload();
 
-    const SaveHistory& history() const { return m_history; }
+    const UndoStack& history() const { return m_history; }
     const std::filesystem::path& image() const { return m_image; }
     // The journal file, when one backs the history now.
     std::optional<std::filesystem::path> journalFile() const;
@@ -54,7 +54,7 @@ public:
     // be written, neither is the image.
     CheckedWrite save(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about, bool merge = false);
 
-    // Undo and redo with the checked rule (SaveHistory), taken by `source`
+    // Undo and redo with the checked rule (UndoStack), taken by `source`
     // on the image's whole history as the journal holds it at that moment.
     Result<const SaveEntry*> undo(const RomImage& image, const std::string& source);
     Result<const SaveEntry*> redo(const RomImage& image, const std::string& source);
@@ -69,7 +69,7 @@ private:
     void readBack(const RomImage* image);
 
     std::filesystem::path m_image;
-    SaveHistory m_history;
+    UndoStack m_history;
     std::vector<std::string> m_notes;
     std::string m_outside;
     std::vector<bool> m_notHeld;

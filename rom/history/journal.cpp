@@ -662,7 +662,7 @@ Status Journal::cancelLast() const
     return appendDurably(m_file, entryBytes(sequence + 1, {JournalKind::Cancelled, {{}, {}, "", std::chrono::system_clock::now()}}));
 }
 
-void replayEntry(SaveHistory& history, const JournalEntry& entry)
+void replayEntry(UndoStack& history, const JournalEntry& entry)
 {
     switch (entry.kind) {
     case JournalKind::Save: history.record(entry.step, false); break;
@@ -673,9 +673,9 @@ void replayEntry(SaveHistory& history, const JournalEntry& entry)
     }
 }
 
-SaveHistory historyFrom(std::span<const JournalEntry> entries)
+UndoStack historyFrom(std::span<const JournalEntry> entries)
 {
-    SaveHistory history;
+    UndoStack history;
     for (const JournalEntry& entry : entries)
         replayEntry(history, entry);
     return history;

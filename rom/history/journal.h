@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rom/history/save_history.h"
+#include "rom/history/undo_stack.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -104,8 +104,8 @@ private:
 };
 
 // One journal step taken on `history`, as it was taken when it was written.
-void replayEntry(SaveHistory& history, const JournalEntry& entry);
+void replayEntry(UndoStack& history, const JournalEntry& entry);
 
 // The save history the journal's steps leave, cursor included.
-SaveHistory historyFrom(std::span<const JournalEntry> entries);
+UndoStack historyFrom(std::span<const JournalEntry> entries);
 

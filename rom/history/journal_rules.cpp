@@ -125,7 +125,7 @@ std::size_t foldCut(std::span<const JournalEntry> entries, std::size_t inFile, s
     std::vector<std::size_t> size(n + 1), applied(n + 1);
     std::vector<std::size_t> lowest(n + 1, kNone);      // the least cursor any entry from k on leaves
     std::vector<std::size_t> lowestJoin(n + 1, kNone);  // the least cursor a joined save from k on finds
-    SaveHistory history;
+    UndoStack history;
     for (std::size_t i = 0; i < n; ++i) {
         size[i] = history.entries().size();
         applied[i] = history.applied();

@@ -5,7 +5,7 @@
 #include "rom/history/field_changes.h"
 #include "rom/history/image_history.h"
 #include "rom/history/journal_rules.h"
-#include "rom/history/save_history.h"
+#include "rom/history/undo_stack.h"
 #include "rom/sample_image.h"
 #include "rom/tables.h"
 #include "tests/support/file_faults.h"
@@ -78,7 +78,7 @@ SaveEntry saveOf(const Table& table, int index, Bytes before, Bytes after, std::
 }
 
 // Saves `after` over entry `index` as a window would, and records it.
-void save(const Fixture& f, SaveHistory& history, const Table& table, int index, const Bytes& after)
+void save(const Fixture& f, UndoStack& history, const Table& table, int index, const Bytes& after)
 {
     const Bytes before = f.record(table, index);
     REQUIRE(writeChecked(f.image, table, index, before, after));
@@ -139,7 +139,7 @@ TEST_CASE("checkedWriteReportsFilesThatFail")
 TEST_CASE("undoAndRedoRestoreTheRecordOnly")
 {
     Fixture f;
-    SaveHistory history;
+    UndoStack history;
     const Table& t = tables::enemyStats;
     const Bytes original = fileBytes(f.path);
     Bytes first = f.record(t, 9);
@@ -173,7 +173,7 @@ TEST_CASE("undoAndRedoRestoreTheRecordOnly")
 TEST_CASE("undoAndRedoAreRefusedAfterAnOutsideChange")
 {
     Fixture f;
-    SaveHistory history;
+    UndoStack history;
     const Table& t = tables::chests;
     Bytes saved = f.record(t, 3);
     saved[1] ^= 0xFF;
@@ -203,7 +203,7 @@ TEST_CASE("undoAndRedoAreRefusedAfterAnOutsideChange")
 
     // a file that is gone: the undo fails with the reason, and stays to be undone
     Fixture g;
-    SaveHistory h2;
+    UndoStack h2;
     Bytes edit = g.record(t, 0);
     edit[0] ^= 1;
     save(g, h2, t, 0, edit);
@@ -217,7 +217,7 @@ TEST_CASE("undoAndRedoAreRefusedAfterAnOutsideChange")
 TEST_CASE("aSaveAfterAnUndoDropsTheRedo")
 {
     Fixture f;
-    SaveHistory history;
+    UndoStack history;
     const Table& t = tables::weapons;
     Bytes a = f.record(t, 1);
     a[0] ^= 1;
@@ -240,7 +240,7 @@ TEST_CASE("aSaveAfterAnUndoDropsTheRedo")
 TEST_CASE("unchangedAndMergedWrites")
 {
     const Table& names = tables::enemyNames;
-    SaveHistory history;
+    UndoStack history;
     const Bytes start(names.recordSize, 0xEF);
     history.record(saveOf(names, 5, start, start, "Monster"));
     REQUIRE(history.entries().empty());  // a write that changed nothing is no step
@@ -271,7 +271,7 @@ TEST_CASE("unchangedAndMergedWrites")
 TEST_CASE("aSaveOfTwoRecordsIsUndoneWhole")
 {
     Fixture f;
-    SaveHistory history;
+    UndoStack history;
     const Table& effects = tables::accessoryEffects;
     const Table& equip = tables::accessoryEquip;
     const Bytes original = fileBytes(f.path);
@@ -310,7 +310,7 @@ TEST_CASE("aSaveOfTwoRecordsIsUndoneWhole")
 TEST_CASE("anUndoThatFailsPartWayPutsBackWhatItWrote")
 {
     Fixture f;
-    SaveHistory history;
+    UndoStack history;
     // the first record lies low in the image, the second past a file size limit
     const Table& low = tables::weapons;
     const Table& high = tables::chests;
@@ -587,8 +587,8 @@ TEST_CASE("theFoldCutsWhereReplayingStaysTheSame")
                     out.push_back(entries[i]);
             return historyFrom(out);
         };
-        const SaveHistory whole = live(everything);
-        const SaveHistory tail = live(kept);
+        const UndoStack whole = live(everything);
+        const UndoStack tail = live(kept);
         const std::size_t dropped = whole.entries().size() - tail.entries().size();
         CHECK(tail.applied() + std::min(dropped, whole.applied()) == whole.applied());
     }

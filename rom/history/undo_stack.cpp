@@ -1,4 +1,4 @@
-#include "rom/history/save_history.h"
+#include "rom/history/undo_stack.h"
 
 #include "rom/history/checked_write.h"
 
@@ -30,7 +30,7 @@ Status moveRecords(const RomImage& image, const SaveEntry& entry, Direction d, c
 
 }  // namespace
 
-void SaveHistory::record(SaveEntry entry, bool merge)
+void UndoStack::record(SaveEntry entry, bool merge)
 {
     std::erase_if(entry.records, [](const SavedRecord& r) { return !r.table || r.before == r.after; });
     // a save after an undo starts a new line of history: the undone saves can no longer be redone
@@ -55,13 +55,13 @@ void SaveHistory::record(SaveEntry entry, bool merge)
     m_applied = m_entries.size();
 }
 
-void SaveHistory::clear()
+void UndoStack::clear()
 {
     m_entries.clear();
     m_applied = 0;
 }
 
-Result<const SaveEntry*> SaveHistory::undo(const RomImage& image, const BeforeWrite& beforeWrite)
+Result<const SaveEntry*> UndoStack::undo(const RomImage& image, const BeforeWrite& beforeWrite)
 {
     if (!canUndo())
         return Result<const SaveEntry*>::failure("There is no save to undo.");
@@ -72,7 +72,7 @@ Result<const SaveEntry*> SaveHistory::undo(const RomImage& image, const BeforeWr
     return &entry;
 }
 
-Result<const SaveEntry*> SaveHistory::redo(const RomImage& image, const BeforeWrite& beforeWrite)
+Result<const SaveEntry*> UndoStack::redo(const RomImage& image, const BeforeWrite& beforeWrite)
 {
     if (!canRedo())
         return Result<const SaveEntry*>::failure("There is no undone save to redo.");
@@ -83,7 +83,7 @@ Result<const SaveEntry*> SaveHistory::redo(const RomImage& image, const BeforeWr
     return &entry;
 }
 
-bool SaveHistory::replayUndo()
+bool UndoStack::replayUndo()
 {
     if (!canUndo())
         return false;
@@ -91,7 +91,7 @@ bool SaveHistory::replayUndo()
     return true;
 }
 
-bool SaveHistory::replayRedo()
+bool UndoStack::replayRedo()
 {
     if (!canRedo())
         return false;

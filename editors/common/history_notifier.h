@@ -33,10 +33,10 @@ struct RecordChangeEvent {
 // that no window keeps stale values that a later Save would write back.
 // Loading an image reads its history back from its journal, saves of the
 // tool included.
-class SaveLog : public QObject {
+class HistoryNotifier : public QObject {
     Q_OBJECT
 public:
-    const SaveHistory& history() const { return m_history.history(); }
+    const UndoStack& history() const { return m_history.history(); }
     // What the last reading of the journal dropped or set aside.
     const std::vector<std::string>& notes() const { return m_history.notes(); }
     // That another program changed the image since the last save kept (a remark for the status line).

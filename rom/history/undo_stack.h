@@ -33,7 +33,7 @@ struct SaveEntry {
 // record changed since by anyone else is refused, and nothing is written.
 // The owner clears it when another image is loaded; what outlives the program
 // is the image's journal (rom/history/journal.h), from which it is rebuilt.
-class SaveHistory {
+class UndoStack {
 public:
     // Keeps a save, without the records it left unchanged; a save that changed
     // nothing is no step to undo. A new save drops the saves undone before it.

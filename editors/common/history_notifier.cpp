@@ -1,4 +1,4 @@
-#include "editors/common/save_log.h"
+#include "editors/common/history_notifier.h"
 
 #include "editors/common/editor_window.h"
 #include "rom/tables.h"
@@ -12,13 +12,13 @@ const std::string kWindowsSource = "Edit menu";
 
 }  // namespace
 
-void SaveLog::open(const std::filesystem::path& image)
+void HistoryNotifier::open(const std::filesystem::path& image)
 {
     m_history.open(image);
     emit changed();
 }
 
-void SaveLog::reload()
+void HistoryNotifier::reload()
 {
     const std::size_t count = history().entries().size();
     const std::size_t applied = history().applied();
@@ -27,13 +27,13 @@ void SaveLog::reload()
         emit changed();
 }
 
-void SaveLog::clear()
+void HistoryNotifier::clear()
 {
     m_history.close();
     emit changed();
 }
 
-CheckedWrite SaveLog::save(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about, bool merge)
+CheckedWrite HistoryNotifier::save(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about, bool merge)
 {
     const QString source = QString::fromStdString(about.source);
     CheckedWrite written = m_history.save(image, writes, std::move(about), merge);
@@ -44,7 +44,7 @@ CheckedWrite SaveLog::save(const RomImage& image, std::span<const ExpectedWrite>
     return written;
 }
 
-CheckedWrite SaveLog::saveBatch(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about,
+CheckedWrite HistoryNotifier::saveBatch(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about,
                                 const QString& writer, bool dropsEdits)
 {
     const QString source = QString::fromStdString(about.source);
@@ -56,7 +56,7 @@ CheckedWrite SaveLog::saveBatch(const RomImage& image, std::span<const ExpectedW
     return written;
 }
 
-void SaveLog::tell(std::span<const ExpectedWrite> writes, const QString& writer, const QString& source, bool dropsEdits)
+void HistoryNotifier::tell(std::span<const ExpectedWrite> writes, const QString& writer, const QString& source, bool dropsEdits)
 {
     // the checked write found `expected` on disk: a record written with the
     // same bytes did not change
@@ -65,7 +65,7 @@ void SaveLog::tell(std::span<const ExpectedWrite> writes, const QString& writer,
             emit recordChanged({w.table, w.index, w.record, writer, source, dropsEdits});
 }
 
-QStringList SaveLog::unsavedEditsOf(std::span<const ExpectedWrite> writes) const
+QStringList HistoryNotifier::unsavedEditsOf(std::span<const ExpectedWrite> writes) const
 {
     QStringList holders;
     for (const QPointer<EditorWindow>& window : m_editors)
@@ -77,24 +77,24 @@ QStringList SaveLog::unsavedEditsOf(std::span<const ExpectedWrite> writes) const
     return holders;
 }
 
-void SaveLog::watchEdits(EditorWindow* window)
+void HistoryNotifier::watchEdits(EditorWindow* window)
 {
     std::erase_if(m_editors, [](const QPointer<EditorWindow>& w) { return w.isNull(); });
     m_editors.emplace_back(window);
 }
 
-Result<ChecksumFixed> SaveLog::fixChecksum(const std::filesystem::path& image, const std::string& source)
+Result<ChecksumFixed> HistoryNotifier::fixChecksum(const std::filesystem::path& image, const std::string& source)
 {
     auto fixed = fixChecksumInHistory(image, m_history, source);
     emit changed();
     return fixed;
 }
 
-Result<const SaveEntry*> SaveLog::undo(const RomImage& image) { return move(image, true); }
+Result<const SaveEntry*> HistoryNotifier::undo(const RomImage& image) { return move(image, true); }
 
-Result<const SaveEntry*> SaveLog::redo(const RomImage& image) { return move(image, false); }
+Result<const SaveEntry*> HistoryNotifier::redo(const RomImage& image) { return move(image, false); }
 
-Result<const SaveEntry*> SaveLog::move(const RomImage& image, bool undo)
+Result<const SaveEntry*> HistoryNotifier::move(const RomImage& image, bool undo)
 {
     auto moved = undo ? m_history.undo(image, kWindowsSource) : m_history.redo(image, kWindowsSource);
     if (moved)
@@ -106,7 +106,7 @@ Result<const SaveEntry*> SaveLog::move(const RomImage& image, bool undo)
     return moved;
 }
 
-void SaveLog::imageReplaced(const Bytes& before, const Bytes& after)
+void HistoryNotifier::imageReplaced(const Bytes& before, const Bytes& after)
 {
     for (const Table* table : tables::all()) {
         for (int i = 0; i < table->count; ++i) {
