@@ -425,15 +425,12 @@ void CompareWindow::TakeValue_Click()
         refresh();
         return;
     }
-    SaveEntry entry;
-    entry.entryLabel = labels.join(QStringLiteral(", ")).toStdString();
-    entry.source = "Compare";
-    entry.time = std::chrono::system_clock::now();
+    const SaveRequest request{labels.join(QStringLiteral(", ")).toStdString(), "Compare", false};
     const RomImage image(m_host.romPath().toStdString());
     // the image's journal first, then the records, all or none (compares again)
     // every open editor showing a written record reads it again, or keeps its
     // unsaved edits and says so
-    const CheckedWrite written = m_host.historyNotifier().saveBatch(image, writes, std::move(entry), QStringLiteral("Take Value"));
+    const CheckedWrite written = m_host.historyNotifier().saveBatch(image, writes, request, QStringLiteral("Take Value"));
     if (!written) {
         const QString why = written.changedOnDisk()
                                 ? QStringLiteral("%1 was changed in the image since it was compared. Nothing was written; "

@@ -75,7 +75,7 @@ void BM_SaveWithJournalEntry(benchmark::State& state)
     int flip = 0;
     for (auto _ : state) {
         const ExpectedWrite write = nextWrite(image, flip);
-        if (!history.save(image, {&write, 1}, SaveEntry{{}, "Sword 4", "Weapon", {}}))
+        if (!history.save(image, {&write, 1}, SaveRequest{"Sword 4", "Weapon", false}))
             state.SkipWithError("the save failed");
     }
     if (!history.journalFile() || !fs::exists(*history.journalFile()))

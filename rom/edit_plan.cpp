@@ -123,10 +123,7 @@ Status applyPlan(const RomImage& image, const EditPlan& plan, ImageHistory* hist
     for (const RecordChange& change : plan.changes)
         writes.push_back({change.table->table, change.index, change.before, change.after});
     // every write checks the file's identity in its own open, as the windows' do
-    SaveEntry about;
-    about.source = std::string(source);
-    about.time = std::chrono::system_clock::now();
-    const CheckedWrite written = history ? history->save(image, writes, std::move(about)) : writeCheckedAll(image, writes);
+    const CheckedWrite written = history ? history->save(image, writes, {"", std::string(source), false}) : writeCheckedAll(image, writes);
     if (!written)
         return Status::failure(written.message);
     return success();

@@ -1,7 +1,6 @@
 #include "rom/game_text.h"
 
-#include "rom/history/image_state.h"
-#include "rom/history/restore_points.h"
+#include "rom/history/image_write.h"
 
 #include <algorithm>
 #include <string>
@@ -118,11 +117,9 @@ Status WriteGameText(const RomImage& image, std::int32_t position, std::string_v
     auto slot = file->read(static_cast<std::uint32_t>(position), static_cast<std::size_t>(length));
     if (!slot)
         return Status::failure(slot.error());
+    const Bytes before = slot.value();
     encodeGameText(text, slot.value());
-    if (const Status kept = keepRestorePointBeforeFirstWrite(*file); !kept)
-        return kept;
-    if (Status written = file->write(static_cast<std::uint32_t>(position), *slot); !written)
-        return written;
-    recordImageWritten(*file);
-    return success();
+    const ExpectedWrite run{nullptr, 0, before, std::move(slot.value()), static_cast<std::uint32_t>(position)};
+    const CheckedWrite written = writeInPlace(*file, HistoryPlace::of(file->path()), {{&run, 1}, {}, {}, {}});
+    return written ? success() : Status::failure(written.message);
 }

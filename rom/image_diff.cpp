@@ -104,6 +104,13 @@ ImageDiff diffImages(std::span<const std::uint8_t> a, std::span<const std::uint8
     return diff;
 }
 
+std::vector<ByteRun> differingBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
+{
+    std::vector<ByteRun> runs;
+    addRuns(a, b, 0, std::max(a.size(), b.size()), runs);
+    return runs;
+}
+
 void copyFieldValue(const KeyedField& field, std::span<std::uint8_t> record, std::span<const std::uint8_t> from)
 {
     const Field& f = *field.field;

@@ -61,6 +61,10 @@ struct ImageDiff {
 // entries past the end of the shorter image are listed as missing from it.
 ImageDiff diffImages(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 
+// Every run of bytes that differ between `a` and `b`, tables or not, in
+// order; the bytes past the end of the shorter count as differing.
+std::vector<ByteRun> differingBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+
 // Copies the value of `field` from `from` into `record` (two records of the
 // field's table): only the field's own bytes, and of a bit field only its bit.
 // A name fills its record; a chest's type, value and contents all live in its

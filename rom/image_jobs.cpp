@@ -2,8 +2,7 @@
 
 #include "rom/files.h"
 #include "rom/history/image_history.h"
-#include "rom/history/image_state.h"
-#include "rom/history/restore_points.h"
+#include "rom/history/image_write.h"
 #include "rom/patch_jobs.h"
 #include "rom/platform/path_text.h"
 #include "rom/rom_image.h"
@@ -42,25 +41,17 @@ Result<ChecksumFixed> fixChecksumFile(const fs::path& path, const ChecksumWrite&
         return fixed;
     const auto fields = checksumFieldBytes(facts.computedChecksum);
     const auto position = std::uint32_t(facts.imageStart() + kComplementPosition);
-    if (const Status kept = keepRestorePointBeforeFirstWrite(*file); !kept)
-        return R::failure(kept.error());
-    const auto writeFields = [&]() -> Status {
-        const Status written = file->write(position, fields);
-        if (written)
-            return success();
-        // the four bytes may have gone in part-way: put back what was there
-        const Bytes before(bytes->begin() + position, bytes->begin() + position + fields.size());
-        const bool back = file->write(position, before) && file->read(position, before.size()).ok()
-                          && *file->read(position, before.size()) == before;
-        return Status::failure(written.error() + (back ? "; the checksum was left as it was"
-                                                       : "; the checksum bytes may be half written: run the fix again"));
+    const Bytes before(bytes->begin() + position, bytes->begin() + position + fields.size());
+    const Bytes after(fields.begin(), fields.end());
+    const HistoryPlace place = HistoryPlace::of(file->path());
+    const auto writeFields = [&](const BeforeWrite& journal) -> Status {
+        const ExpectedWrite run{nullptr, 0, before, after, position};
+        const CheckedWrite written = writeInPlace(*file, place, {{&run, 1}, journal, {}, *bytes});
+        return written ? success() : Status::failure(written.message);
     };
-    const Status done = through ? through(facts.copierHeader, Bytes(bytes->begin() + position, bytes->begin() + position + 4),
-                                          Bytes(fields.begin(), fields.end()), writeFields)
-                                : writeFields();
+    const Status done = through ? through(facts.copierHeader, before, after, writeFields) : writeFields({});
     if (!done)
         return R::failure(done.error());
-    recordImageWritten(*file);
     fixed.written = true;
     return fixed;
 }
@@ -69,11 +60,10 @@ Result<ChecksumFixed> fixChecksumInHistory(const fs::path& path, ImageHistory& h
 {
     const RomImage image(path);
     return fixChecksumFile(path, [&](bool headered, const Bytes& before, const Bytes& after,
-                                     const std::function<Status()>& write) {
+                                     const std::function<Status(const BeforeWrite&)>& write) {
         if (headered)
-            return write();
-        SaveEntry entry{{{&checksumRecord(), 0, before, after}}, "checksum", source, std::chrono::system_clock::now()};
-        return history.step(image, std::move(entry), write);
+            return write({});
+        return history.step(image, {{&checksumRecord(), 0, before, after}}, {"checksum", source, false}, write);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rom/history/checked_write.h"
+
 #include "rom/files.h"
 #include "rom/image_facts.h"
 
@@ -20,13 +22,15 @@ struct ChecksumFixed {
 
 // Writes the computed checksum and its complement (4 bytes, in place) into an
 // image of the game, with or without copier header. Nothing else changes.
-// `beforeWrite`, when given, is told the four bytes before and after once the
-// fix is known and before they are written, with the writers' lock held (the
-// journal entry goes in there); its failure refuses the fix, and `write`
-// reports to it no further. `headered` tells whether the image has a copier
-// header (its bytes then lie 512 further on).
+// `through`, when given, is told the four bytes before and after once the
+// fix is known, with the writers' lock held, and writes them by calling
+// `write` with the BeforeWrite that keeps the journal entry (run after the
+// restore point, before the first byte; its failure refuses the fix).
+// `headered` tells whether the image has a copier header (its bytes then lie
+// 512 further on).
 using ChecksumWrite = std::function<Status(bool headered, const std::vector<std::uint8_t>& before,
-                                           const std::vector<std::uint8_t>& after, const std::function<Status()>& write)>;
+                                           const std::vector<std::uint8_t>& after,
+                                           const std::function<Status(const BeforeWrite&)>& write)>;
 Result<ChecksumFixed> fixChecksumFile(const std::filesystem::path& path, const ChecksumWrite& through = {});
 
 class ImageHistory;

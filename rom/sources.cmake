@@ -53,10 +53,14 @@ set(VELDRA_CORE_SOURCES
   history/image_history.h
   history/image_state.cpp
   history/image_state.h
+  history/image_write.cpp
+  history/image_write.h
   history/journal.cpp
   history/journal.h
   history/journal_rules.cpp
   history/journal_rules.h
+  history/record_store.cpp
+  history/record_store.h
   history/restore_point_file.cpp
   history/restore_point_file.h
   history/restore_points.cpp

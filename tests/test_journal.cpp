@@ -67,7 +67,7 @@ void saveThrough(ImageHistory& history, const RomImage& image, int index, std::u
     const JournalEntry e = weaponSave(image, index, to);
     const SavedRecord& r = e.step.records[0];
     const ExpectedWrite write{r.table, r.index, r.before, r.after};
-    QVERIFY(history.save(image, {&write, 1}, e.step));
+    QVERIFY(history.save(image, {&write, 1}, {e.step.entryLabel, e.step.source, false}));
 }
 
 qint64 sizeOf(const std::filesystem::path& file) { return QFileInfo(QString::fromStdString(file.string())).size(); }

@@ -186,12 +186,8 @@ EditorWindow::SaveOutcome EditorWindow::saveRecords(const std::vector<ExpectedWr
     if (readFromOtherImage(writes, entryLabel))
         return m_readAgainAsked ? SaveOutcome::ReadAgain : SaveOutcome::Refused;
     m_readAgainFrom.clear();
-    SaveEntry about;
-    about.entryLabel = entryLabel.toStdString();
-    about.source = objectName().toStdString();
-    about.time = std::chrono::system_clock::now();
     // the save's journal entry goes in first: without it nothing is written
-    const CheckedWrite written = m_host.historyNotifier().save(image(), writes, std::move(about), merge);
+    const CheckedWrite written = m_host.historyNotifier().save(image(), writes, {entryLabel.toStdString(), objectName().toStdString(), merge});
     if (written.changedOnDisk()) {
         const ExpectedWrite& changed = writes[written.which];
         const QString entry = entryLabel + QStringLiteral(" (") + QString::fromStdString(entryName(*changed.table, changed.index))

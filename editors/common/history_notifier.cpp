@@ -33,10 +33,10 @@ void HistoryNotifier::clear()
     emit changed();
 }
 
-CheckedWrite HistoryNotifier::save(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about, bool merge)
+CheckedWrite HistoryNotifier::save(const RomImage& image, std::span<const ExpectedWrite> writes, const SaveRequest& request)
 {
-    const QString source = QString::fromStdString(about.source);
-    CheckedWrite written = m_history.save(image, writes, std::move(about), merge);
+    const QString source = QString::fromStdString(request.writer);
+    CheckedWrite written = m_history.save(image, writes, request);
     if (!written)
         return written;
     tell(writes, source, source, false);
@@ -44,11 +44,11 @@ CheckedWrite HistoryNotifier::save(const RomImage& image, std::span<const Expect
     return written;
 }
 
-CheckedWrite HistoryNotifier::saveBatch(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about,
-                                const QString& writer, bool dropsEdits)
+CheckedWrite HistoryNotifier::saveBatch(const RomImage& image, std::span<const ExpectedWrite> writes,
+                                        const SaveRequest& request, const QString& writer, bool dropsEdits)
 {
-    const QString source = QString::fromStdString(about.source);
-    CheckedWrite written = m_history.save(image, writes, std::move(about), false);
+    const QString source = QString::fromStdString(request.writer);
+    CheckedWrite written = m_history.save(image, writes, request);
     if (!written)
         return written;
     tell(writes, writer, source, dropsEdits);

@@ -52,12 +52,12 @@ public:
     void clear();
 
     // Writes the records, checked, and keeps them as one save (see
-    // ImageHistory::save): a window's own save, told under its object name (about.source).
-    CheckedWrite save(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about, bool merge = false);
+    // ImageHistory::save): a window's own save, told under its object name (request.writer).
+    CheckedWrite save(const RomImage& image, std::span<const ExpectedWrite> writes, const SaveRequest& request);
     // A save of several entries made outside the editors (the table grid, the
     // compare window), told as written by `writer`; with `dropsEdits` the
     // windows showing a written record read it again even over unsaved edits.
-    CheckedWrite saveBatch(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about,
+    CheckedWrite saveBatch(const RomImage& image, std::span<const ExpectedWrite> writes, const SaveRequest& request,
                            const QString& writer, bool dropsEdits = false);
 
     // The internal checksum of `image` fixed as a step of its history, kept

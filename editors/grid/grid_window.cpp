@@ -415,15 +415,13 @@ void GridWindow::GridSave_Click()
                                           .arg(editors.join(QStringLiteral(", "))));
         return;
     }
-    SaveEntry about;
-    about.entryLabel = changes.size() == 1 ? m_model->entryName(changes.front().index).toStdString()
-                                           : std::to_string(changes.size()) + " entries";
-    about.source = objectName().toStdString();
-    about.time = std::chrono::system_clock::now();
+    const SaveRequest request{changes.size() == 1 ? m_model->entryName(changes.front().index).toStdString()
+                                                  : std::to_string(changes.size()) + " entries",
+                              objectName().toStdString(), false};
     const RomImage image(m_host.romPath().toStdString());
     // the image's journal first, then the records, all or none; the windows
     // that show a written record read it again
-    const CheckedWrite written = m_host.historyNotifier().saveBatch(image, writes, std::move(about), QStringLiteral("Grid Save"), true);
+    const CheckedWrite written = m_host.historyNotifier().saveBatch(image, writes, request, QStringLiteral("Grid Save"), true);
     if (written.changedOnDisk()) {
         const int index = changes[written.which].index;
         const QString entry = QStringLiteral("%1 (%2)").arg(m_model->entryName(index),

@@ -196,3 +196,21 @@ bool historyTurnedOff(const fs::path& folder)
     std::error_code error;
     return fs::exists(folder / "off", error);
 }
+
+HistoryPlace HistoryPlace::of(const fs::path& image)
+{
+    HistoryPlace place;
+    auto folder = historyFolderFor(image);
+    if (!folder) {
+        place.error = folder.error();
+        return place;
+    }
+    place.folder = std::move(folder.value());
+    place.off = historyTurnedOff(*place.folder);
+    return place;
+}
+
+std::optional<fs::path> HistoryPlace::journalFile() const
+{
+    return kept() ? std::optional<fs::path>(*folder / "journal") : std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include "rom/result.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // Where the lasting history of an image is kept: the journal of its saves and
@@ -45,3 +46,18 @@ Result<std::filesystem::path> historyFolderFor(const std::filesystem::path& imag
 // entry and no restore point is written for the image, and its history is
 // not loaded.
 bool historyTurnedOff(const std::filesystem::path& folder);
+
+// The history folder of one image as one write (or one reading) finds it:
+// worked out once and handed to every step that needs it (the journal, the
+// restore point, the recorded state), so that no step works it out again.
+struct HistoryPlace {
+    std::optional<std::filesystem::path> folder;  // none when no data folder can be found
+    std::string error;                             // why not, then
+    bool off = false;                              // turned off (historyTurnedOff)
+
+    static HistoryPlace of(const std::filesystem::path& image);
+    // The journal, the restore points and the image's state are kept.
+    bool kept() const { return folder && !off; }
+    // The image's journal file, while the history is kept.
+    std::optional<std::filesystem::path> journalFile() const;
+};

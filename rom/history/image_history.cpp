@@ -9,18 +9,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<fs::path> journalFileOf(const fs::path& image)
-{
-    const auto folder = historyFolderFor(image);
-    if (!folder || historyTurnedOff(*folder))
-        return std::nullopt;
-    return *folder / "journal";
-}
-
-}  // namespace
-
 SaveEntry reversedStep(const SaveEntry& save, bool undo, const std::string& source)
 {
     SaveEntry step;
@@ -32,29 +20,28 @@ SaveEntry reversedStep(const SaveEntry& save, bool undo, const std::string& sour
     return step;
 }
 
-std::optional<Journal> ImageHistory::activeJournal() const
+std::optional<Journal> ImageHistory::activeJournal(const HistoryPlace& place) const
 {
-    if (m_image.empty())
-        return std::nullopt;
-    const auto file = journalFileOf(m_image);
-    if (!file)
+    const auto file = place.journalFile();
+    if (m_image.empty() || !file)
         return std::nullopt;
     return Journal(*file);
 }
 
 std::optional<fs::path> ImageHistory::journalFile() const
 {
-    const auto journal = activeJournal();
-    return journal ? std::optional<fs::path>(journal->file()) : std::nullopt;
+    if (m_image.empty())
+        return std::nullopt;
+    return HistoryPlace::of(m_image).journalFile();
 }
 
 void ImageHistory::open(const fs::path& image)
 {
     const bool same = !m_image.empty() && sameFile(m_image, image);
     m_image = image;
-    if (activeJournal()) {
+    if (const auto journal = activeJournal(HistoryPlace::of(m_image))) {
         const RomImage rom(image);
-        readBack(&rom);
+        readBack(&rom, *journal);
         return;
     }
     // without a journal the run's own saves are all there is
@@ -74,18 +61,16 @@ void ImageHistory::close()
 
 void ImageHistory::reload()
 {
-    if (!activeJournal())
-        return;
-    const RomImage rom(m_image);
-    readBack(&rom);
-}
-
-void ImageHistory::readBack(const RomImage* image)
-{
-    const auto journal = activeJournal();
+    const auto journal = activeJournal(HistoryPlace::of(m_image));
     if (!journal)
         return;
-    JournalContents contents = journal->load(image);
+    const RomImage rom(m_image);
+    readBack(&rom, *journal);
+}
+
+void ImageHistory::readBack(const RomImage* image, const Journal& journal)
+{
+    JournalContents contents = journal.load(image);
     m_history = historyFrom(contents.entries);
     m_notes = std::move(contents.notes);
     m_folded = contents.folded;
@@ -101,7 +86,7 @@ void ImageHistory::readBack(const RomImage* image)
     const auto entries = m_history.entries();
     for (std::size_t i = m_history.applied(); i-- > 0;)
         for (const SavedRecord& r : entries[i].records) {
-            if (!judged.insert({r.table, r.index}).second)
+            if (!r.table || !judged.insert({r.table, r.index}).second)
                 continue;
             const auto at = recordPosition(*r.table, r.index);
             if (!at || *at + r.after.size() > whole->size()
@@ -114,39 +99,45 @@ void ImageHistory::settle(const RomImage& image)
 {
     if (m_image.empty())
         m_image = image.path();
-    const auto journal = activeJournal();
-    if (!journal || journal->settled())
+    if (const auto journal = activeJournal(HistoryPlace::of(m_image)))
+        settle(image, *journal);
+}
+
+void ImageHistory::settle(const RomImage& image, const Journal& journal)
+{
+    if (journal.settled())
         return;
     std::vector<std::string> notes = m_notes;
-    readBack(&image);
+    readBack(&image, journal);
     notes.insert(notes.end(), m_notes.begin(), m_notes.end());
     m_notes = std::move(notes);
 }
 
-CheckedWrite ImageHistory::save(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about, bool merge)
+CheckedWrite ImageHistory::save(const RomImage& image, std::span<const ExpectedWrite> writes, const SaveRequest& request)
 {
-    about.records.clear();
+    SaveEntry about{{}, request.label, request.writer, {}};
     for (const ExpectedWrite& w : writes)
         if (w.table && w.expected != w.record)
             about.records.push_back({w.table, w.index, w.expected, w.record});
-    // a save is dated when it is written, after the restore point that the
-    // first write of a run keeps, so that the point counts it as a later save
-    about.time = std::chrono::system_clock::now();
     if (m_image.empty())
         m_image = image.path();
-    const auto journal = about.records.empty() ? std::nullopt : activeJournal();
+    // the image's history folder, worked out once for the journal and for the write's own steps
+    const HistoryPlace place = HistoryPlace::of(m_image);
+    const auto journal = about.records.empty() ? std::nullopt : activeJournal(place);
     if (journal)
-        settle(image);
+        settle(image, *journal);
     bool journalled = false;
     BeforeWrite keep;
     if (journal)
         keep = [&] {
+            // a save is dated when it is written, after the restore point that
+            // the write may keep, so that the point counts it as a later save
             about.time = std::chrono::system_clock::now();
-            const Status kept = journal->append({merge ? JournalKind::JoinedSave : JournalKind::Save, about}, image);
+            const Status kept = journal->append({request.merge ? JournalKind::JoinedSave : JournalKind::Save, about}, image);
             journalled = kept.ok();
             return kept;
         };
-    CheckedWrite written = writeCheckedAll(image, writes, keep);
+    CheckedWrite written = writeCheckedAll(image, writes, keep, &place);
     if (!written) {
         if (journalled)
             (void)journal->cancelLast();  // else the next reading finds the records as they were and drops it
@@ -154,7 +145,7 @@ CheckedWrite ImageHistory::save(const RomImage& image, std::span<const ExpectedW
     }
     if (!journal)
         about.time = std::chrono::system_clock::now();
-    m_history.record(std::move(about), merge);
+    m_history.record(std::move(about), request.merge);
     return written;
 }
 
@@ -173,7 +164,8 @@ Result<const SaveEntry*> ImageHistory::move(const RomImage& image, const std::st
     using R = Result<const SaveEntry*>;
     if (m_image.empty())
         m_image = image.path();
-    const auto journal = activeJournal();
+    const HistoryPlace place = HistoryPlace::of(m_image);
+    const auto journal = activeJournal(place);
     std::optional<RomImage::HeldLock> held;
     if (journal) {
         // the step is taken on the history as the journal holds it now, and
@@ -184,7 +176,7 @@ Result<const SaveEntry*> ImageHistory::move(const RomImage& image, const std::st
         held.emplace(std::move(lock.value()));
         // what the opening said (a step taken back) stays said
         const std::vector<std::string> earlier = m_notes;
-        readBack(&image);
+        readBack(&image, *journal);
         for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
             if (std::find(m_notes.begin(), m_notes.end(), *it) == m_notes.end())
                 m_notes.insert(m_notes.begin(), *it);
@@ -198,28 +190,37 @@ Result<const SaveEntry*> ImageHistory::move(const RomImage& image, const std::st
             journalled = kept.ok();
             return kept;
         };
-    auto moved = undo ? m_history.undo(image, keep) : m_history.redo(image, keep);
+    ImageFileStore store(image, &place);
+    auto moved = undo ? m_history.undo(store, keep) : m_history.redo(store, keep);
     if (!moved && journalled)
         (void)journal->cancelLast();
     return moved;
 }
 
-Status ImageHistory::step(const RomImage& image, SaveEntry entry, const std::function<Status()>& write)
+Status ImageHistory::step(const RomImage& image, std::vector<SavedRecord> records, const SaveRequest& request,
+                          const StepWrite& write)
 {
+    SaveEntry entry{std::move(records), request.label, request.writer, std::chrono::system_clock::now()};
     std::erase_if(entry.records, [](const SavedRecord& r) { return !r.table || r.before == r.after; });
     if (m_image.empty())
         m_image = image.path();
-    const auto journal = entry.records.empty() ? std::nullopt : activeJournal();
+    const HistoryPlace place = HistoryPlace::of(m_image);
+    const auto journal = entry.records.empty() ? std::nullopt : activeJournal(place);
     if (journal)
-        settle(image);
+        settle(image, *journal);
+    bool journalled = false;
+    BeforeWrite keep;
     if (journal)
-        if (Status kept = journal->append({JournalKind::Save, entry}, image); !kept)
+        keep = [&] {
+            const Status kept = journal->append({JournalKind::Save, entry}, image);
+            journalled = kept.ok();
             return kept;
-    if (Status written = write(); !written) {
-        if (journal)
+        };
+    if (Status written = write(keep); !written) {
+        if (journalled)
             (void)journal->cancelLast();
         return written;
     }
-    m_history.record(std::move(entry));
+    m_history.record(std::move(entry), request.merge);
     return success();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rom/history/checked_write.h"
+#include "rom/history/data_folder.h"
 #include "rom/history/journal.h"
 #include "rom/history/undo_stack.h"
 
@@ -48,25 +49,31 @@ public:
     // back (its notes join notes()). Cheap when nothing is pending.
     void settle(const RomImage& image);
 
-    // Writes the records, checked (writeCheckedAll), and keeps them as one
-    // save described by `about` (its label, source and time; the records are
-    // taken from `writes`). The journal entry goes in first: when it cannot
-    // be written, neither is the image.
-    CheckedWrite save(const RomImage& image, std::span<const ExpectedWrite> writes, SaveEntry about, bool merge = false);
+    // Writes the records, checked, and keeps them as one save labelled and
+    // told as `request` says; its records (taken from `writes`) and its time
+    // are filled in here. Every step of the write is writeInPlace's
+    // (image_write.h); the journal entry goes in before the first byte: when
+    // it cannot be written, neither is the image.
+    CheckedWrite save(const RomImage& image, std::span<const ExpectedWrite> writes, const SaveRequest& request);
 
     // Undo and redo with the checked rule (UndoStack), taken by `source`
     // on the image's whole history as the journal holds it at that moment.
     Result<const SaveEntry*> undo(const RomImage& image, const std::string& source);
     Result<const SaveEntry*> redo(const RomImage& image, const std::string& source);
 
-    // A step written by other means (the checksum fix): journalled, then kept.
-    // `write` writes it; when it fails, the journal entry is marked cancelled.
-    Status step(const RomImage& image, SaveEntry entry, const std::function<Status()>& write);
+    // A step written by other means (the checksum fix), kept as a save of
+    // `records` by `request`. `write` writes it in place and runs the
+    // BeforeWrite it is given (the journal entry) before the first byte; when
+    // the write fails after the entry went in, the entry is marked cancelled.
+    using StepWrite = std::function<Status(const BeforeWrite& journal)>;
+    Status step(const RomImage& image, std::vector<SavedRecord> records, const SaveRequest& request, const StepWrite& write);
 
 private:
-    std::optional<Journal> activeJournal() const;
+    std::optional<Journal> activeJournal(const HistoryPlace& place) const;
+    // Reads the journal again when a run ended part-way through a step.
+    void settle(const RomImage& image, const Journal& journal);
     Result<const SaveEntry*> move(const RomImage& image, const std::string& source, bool undo);
-    void readBack(const RomImage* image);
+    void readBack(const RomImage* image, const Journal& journal);
 
     std::filesystem::path m_image;
     UndoStack m_history;

@@ -2,7 +2,7 @@
 
 #include "rom/history/image_state.h"
 #include "rom/history/journal_rules.h"
-#include "rom/history/restore_points.h"
+#include "rom/history/image_write.h"
 
 #include "rom/files.h"
 #include "rom/image_facts.h"
@@ -459,16 +459,21 @@ std::string Journal::takeBack(const RomImage& image, bool& taken) const
     const SaveEntry& step = parsed.entries.back().step;
     const std::string failed = "The last step in the journal (" + step.source + ") reached the image only in part "
                                "(the program ended while it was written), and it could not be taken back: ";
-    if (Status kept = keepRestorePointBeforeFirstWrite(*file); !kept)
-        return failed + kept.error();
+    std::vector<ExpectedWrite> runs;
     for (const SavedRecord& r : step.records) {
+        // put back over whatever part of the step went in
         const auto position = recordPosition(*r.table, r.index);
-        if (Status written = file->write(*position, r.before); !written)
-            return failed + written.error();
+        auto now = file->read(*position, r.before.size());
+        if (!now)
+            return failed + now.error();
+        runs.push_back({r.table, r.index, std::move(now.value()), r.before});
     }
-    if (Status cancelled = appendDurably(m_file, entryBytes(parsed.sequences.back() + 1, cancelMark())); !cancelled)
-        return failed + cancelled.error();
-    recordImageState(m_file.parent_path(), image.path(), withRecordsBefore(step, *whole));
+    // the cancel mark goes in after the bytes: until then the journal still
+    // tells that the step is to be taken back
+    const HistoryPlace place{m_file.parent_path(), {}, historyTurnedOff(m_file.parent_path())};
+    const auto cancel = [&] { return appendDurably(m_file, entryBytes(parsed.sequences.back() + 1, cancelMark())); };
+    if (const CheckedWrite written = writeInPlace(*file, place, {runs, {}, cancel, *whole}); !written)
+        return failed + written.message;
     taken = true;
     return "The last step in the journal (" + step.source + ") reached the image only in part: the program ended "
            "while it was written. It was taken back, so that the image holds again what it held before that step, "

@@ -175,30 +175,38 @@ Status keepRestorePoint(const fs::path& image, std::span<const std::uint8_t> byt
 
 Status keepRestorePointBeforeFirstWrite(const RomImage::Writer& file)
 {
-    const auto history = historyFolderFor(file.path());
-    if (!history)
-        return pointNotKept(file, history.error());
-    if (historyTurnedOff(*history))
-        return success();
-    if (file.size() > kMaxInputSize)
-        return pointNotKept(file, "the file is larger than " + std::to_string(kMaxInputSize >> 20) + " MiB");
+    const HistoryPlace place = HistoryPlace::of(file.path());
+    if (!place.kept() || file.size() > kMaxInputSize)
+        return keepRestorePointBeforeWrite(file, place, {}, false);
     const auto bytes = file.read(0, std::size_t(file.size()));
     if (!bytes)
         return pointNotKept(file, bytes.error());
-    return keepBeforeWrite(file, *history, *bytes, imageAsLeft(*history, *bytes));
+    return keepBeforeWrite(file, *place.folder, *bytes, imageAsLeft(*place.folder, *bytes));
 }
 
-Status keepRestorePointBeforeWrite(const RomImage::Writer& file, std::span<const std::uint8_t> bytes, bool asLeft)
+Status keepRestorePointBeforeWrite(const RomImage::Writer& file, const HistoryPlace& place,
+                                   std::span<const std::uint8_t> bytes, bool asLeft)
 {
-    const auto history = historyFolderFor(file.path());
-    if (!history)
-        return pointNotKept(file, history.error());
-    return keepBeforeWrite(file, *history, bytes, asLeft);
+    if (!place.folder)
+        return pointNotKept(file, place.error);
+    if (place.off)
+        return success();
+    if (file.size() > kMaxInputSize)
+        return pointNotKept(file, "the file is larger than " + std::to_string(kMaxInputSize >> 20) + " MiB");
+    return keepBeforeWrite(file, *place.folder, bytes, asLeft);
 }
 
 bool hasRestorePoint(const fs::path& image)
 {
     const auto points = listRestorePoints(image);
+    return points && !points->empty();
+}
+
+bool hasRestorePoint(const HistoryPlace& place)
+{
+    if (!place.folder)
+        return false;
+    const auto points = pointsIn(*place.folder / "restore");
     return points && !points->empty();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rom/history/data_folder.h"
 #include "rom/result.h"
 #include "rom/rom_image.h"
 
@@ -54,12 +55,15 @@ void setRestorePointWriter(std::string_view writer);
 // shows the reason. Turned off, or the image as the program left it: nothing
 // to do (a script of a thousand sets keeps one point, not a thousand).
 Status keepRestorePointBeforeFirstWrite(const RomImage::Writer& file);
-// The same, for a writer that read the whole image already (`bytes`) and
-// judged whether it is as the program last left it (image_state.h).
-// `bytes` may be empty when `asLeft` and the image has a point.
-Status keepRestorePointBeforeWrite(const RomImage::Writer& file, std::span<const std::uint8_t> bytes, bool asLeft);
+// The same, for a write that found the image's history folder (`place`),
+// read the whole image already (`bytes`) and judged whether it is as the
+// program last left it (image_state.h); writeInPlace (image_write.h) makes
+// it. `bytes` may be empty when `asLeft` and the image has a point.
+Status keepRestorePointBeforeWrite(const RomImage::Writer& file, const HistoryPlace& place,
+                                   std::span<const std::uint8_t> bytes, bool asLeft);
 // Whether any point of the image is kept.
 bool hasRestorePoint(const std::filesystem::path& image);
+bool hasRestorePoint(const HistoryPlace& place);
 
 // Keeps a copy of `bytes` (the image `image` as it is now) as a new point,
 // whatever this run did before, and lets the oldest beyond the kept number go.

@@ -12,12 +12,12 @@ const Bytes& from(const SavedRecord& r, Direction d) { return d == Direction::Un
 const Bytes& to(const SavedRecord& r, Direction d) { return d == Direction::Undo ? r.before : r.after; }
 
 // Moves every record of a save from one side to the other, or none.
-Status moveRecords(const RomImage& image, const SaveEntry& entry, Direction d, const BeforeWrite& beforeWrite)
+Status moveRecords(RecordStore& store, const SaveEntry& entry, Direction d, const BeforeWrite& beforeWrite)
 {
     std::vector<ExpectedWrite> writes;
     for (const SavedRecord& r : entry.records)
-        writes.push_back({r.table, r.index, from(r, d), to(r, d)});
-    const CheckedWrite moved = writeCheckedAll(image, writes, beforeWrite);
+        writes.push_back({r.table, r.index, from(r, d), to(r, d), r.position});
+    const CheckedWrite moved = store.writeChecked(writes, beforeWrite);
     if (moved)
         return success();
     const bool undo = d == Direction::Undo;
@@ -32,14 +32,15 @@ Status moveRecords(const RomImage& image, const SaveEntry& entry, Direction d, c
 
 void UndoStack::record(SaveEntry entry, bool merge)
 {
-    std::erase_if(entry.records, [](const SavedRecord& r) { return !r.table || r.before == r.after; });
+    std::erase_if(entry.records, [](const SavedRecord& r) { return r.before == r.after; });
     // a save after an undo starts a new line of history: the undone saves can no longer be redone
     m_entries.resize(m_applied);
     if (merge && !m_entries.empty() && entry.records.size() <= 1) {
         SaveEntry& last = m_entries.back();
         const SavedRecord* next = entry.records.empty() ? nullptr : &entry.records.front();
         if (next && last.records.size() == 1 && last.source == entry.source && last.records[0].table == next->table
-            && last.records[0].index == next->index && last.records[0].after == next->before) {
+            && last.records[0].index == next->index && last.records[0].position == next->position
+            && last.records[0].after == next->before) {
             last.records[0].after = next->after;
             last.time = entry.time;
             if (last.records[0].after == last.records[0].before) {
@@ -61,23 +62,23 @@ void UndoStack::clear()
     m_applied = 0;
 }
 
-Result<const SaveEntry*> UndoStack::undo(const RomImage& image, const BeforeWrite& beforeWrite)
+Result<const SaveEntry*> UndoStack::undo(RecordStore& store, const BeforeWrite& beforeWrite)
 {
     if (!canUndo())
         return Result<const SaveEntry*>::failure("There is no save to undo.");
     const SaveEntry& entry = m_entries[m_applied - 1];
-    if (const Status moved = moveRecords(image, entry, Direction::Undo, beforeWrite); !moved)
+    if (const Status moved = moveRecords(store, entry, Direction::Undo, beforeWrite); !moved)
         return Result<const SaveEntry*>::failure(moved.error());
     --m_applied;
     return &entry;
 }
 
-Result<const SaveEntry*> UndoStack::redo(const RomImage& image, const BeforeWrite& beforeWrite)
+Result<const SaveEntry*> UndoStack::redo(RecordStore& store, const BeforeWrite& beforeWrite)
 {
     if (!canRedo())
         return Result<const SaveEntry*>::failure("There is no undone save to redo.");
     const SaveEntry& entry = m_entries[m_applied];
-    if (const Status moved = moveRecords(image, entry, Direction::Redo, beforeWrite); !moved)
+    if (const Status moved = moveRecords(store, entry, Direction::Redo, beforeWrite); !moved)
         return Result<const SaveEntry*>::failure(moved.error());
     ++m_applied;
     return &entry;
@@ -101,6 +102,6 @@ bool UndoStack::replayRedo()
 
 std::string describeRecord(const SaveEntry& entry, const SavedRecord& record)
 {
-    const std::string name = entryName(*record.table, record.index);
+    const std::string name = placeName(record.table, record.index, record.position, record.before.size());
     return entry.entryLabel.empty() ? name : entry.entryLabel + " (" + name + ")";
 }

@@ -26,23 +26,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Names = std::vector<std::string>;
 
 Bytes fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The files in a folder, by name: a failed write must leave no temporary file behind.
-Names folderFiles(const TempFolder& dir)
-{
-    Names names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -52,6 +40,7 @@ struct Fixture {
     TempFolder dir;
     std::string path = dir.filePath("image.sfc");
     RomImage image{path};
+    ImageFileStore store{image};
 
     Fixture()
     {
@@ -151,22 +140,22 @@ TEST_CASE("undoAndRedoRestoreTheRecordOnly")
     const Bytes afterSaves = fileBytes(f.path);
     REQUIRE_EQ(history.entries().size(), std::size_t(2));
 
-    auto undone = history.undo(f.image);
+    auto undone = history.undo(f.store);
     REQUIRE_MESSAGE(undone, undone.error().c_str());
     REQUIRE_EQ((*undone)->records[0].after, second);
     REQUIRE_EQ(f.record(t, 9), first);
     REQUIRE(history.canRedo());
-    REQUIRE(history.undo(f.image));
+    REQUIRE(history.undo(f.store));
     REQUIRE_EQ(fileBytes(f.path), original);  // every byte, inside and outside the record
     REQUIRE(!history.canUndo());
-    REQUIRE(!history.undo(f.image));
+    REQUIRE(!history.undo(f.store));
 
-    REQUIRE(history.redo(f.image));
+    REQUIRE(history.redo(f.store));
     REQUIRE_EQ(f.record(t, 9), first);
-    REQUIRE(history.redo(f.image));
+    REQUIRE(history.redo(f.store));
     REQUIRE_EQ(fileBytes(f.path), afterSaves);
     REQUIRE(!history.canRedo());
-    REQUIRE(!history.redo(f.image));
+    REQUIRE(!history.redo(f.store));
     REQUIRE_EQ(history.applied(), std::size_t(2));
 }
 
@@ -183,7 +172,7 @@ TEST_CASE("undoAndRedoAreRefusedAfterAnOutsideChange")
     outside[0] ^= 0x10;
     f.poke(t, 3, outside);
     const Bytes changed = fileBytes(f.path);
-    auto refused = history.undo(f.image);
+    auto refused = history.undo(f.store);
     REQUIRE(!refused);
     REQUIRE_MESSAGE(contains(refused.error(), "Undo refused: label 3 (entry 3 of the chests table)"), refused.error().c_str());
     REQUIRE(contains(refused.error(), "Nothing was written"));
@@ -192,10 +181,10 @@ TEST_CASE("undoAndRedoAreRefusedAfterAnOutsideChange")
 
     // put back what the save left: the undo goes through; then a change before the redo refuses it
     f.poke(t, 3, saved);
-    REQUIRE(history.undo(f.image));
+    REQUIRE(history.undo(f.store));
     f.poke(t, 3, outside);
     const Bytes beforeRedo = fileBytes(f.path);
-    auto redo = history.redo(f.image);
+    auto redo = history.redo(f.store);
     REQUIRE(!redo);
     REQUIRE(contains(redo.error(), "Redo refused"));
     REQUIRE_EQ(fileBytes(f.path), beforeRedo);
@@ -208,7 +197,7 @@ TEST_CASE("undoAndRedoAreRefusedAfterAnOutsideChange")
     edit[0] ^= 1;
     save(g, h2, t, 0, edit);
     REQUIRE(fs::remove(g.path));
-    auto gone = h2.undo(g.image);
+    auto gone = h2.undo(g.store);
     REQUIRE((!gone && contains(gone.error(), "no such file")));
     REQUIRE(!fs::exists(g.path));
     REQUIRE(h2.canUndo());
@@ -225,7 +214,7 @@ TEST_CASE("aSaveAfterAnUndoDropsTheRedo")
     Bytes b = f.record(t, 2);
     b[0] ^= 1;
     save(f, history, t, 2, b);
-    REQUIRE(history.undo(f.image));
+    REQUIRE(history.undo(f.store));
     Bytes c = f.record(t, 3);
     c[0] ^= 1;
     save(f, history, t, 3, c);
@@ -295,15 +284,15 @@ TEST_CASE("aSaveOfTwoRecordsIsUndoneWhole")
     outside[3] ^= 1;
     f.poke(effects, 7, outside);
     const Bytes changed = fileBytes(f.path);
-    auto refused = history.undo(f.image);
+    auto refused = history.undo(f.store);
     REQUIRE(!refused);
     REQUIRE_MESSAGE(contains(refused.error(), "ring (entry 7 of the accessory effects table) has been changed"), refused.error().c_str());
     REQUIRE_EQ(fileBytes(f.path), changed);
 
     f.poke(effects, 7, effect);
-    REQUIRE(history.undo(f.image));
+    REQUIRE(history.undo(f.store));
     REQUIRE_EQ(fileBytes(f.path), original);
-    REQUIRE(history.redo(f.image));
+    REQUIRE(history.redo(f.store));
     REQUIRE_EQ(fileBytes(f.path), saved);
 }
 
@@ -326,7 +315,7 @@ TEST_CASE("anUndoThatFailsPartWayPutsBackWhatItWrote")
     const Bytes saved = fileBytes(f.path);
     const std::string said = inChild([&] {
         const FileSizeLimit limit(*recordPosition(high, 0));
-        auto undone = history.undo(f.image);
+        auto undone = history.undo(f.store);
         return undone ? std::string("undone") : undone.error();
     });
     REQUIRE_MESSAGE((contains(said, "Undo failed") && contains(said, "size limit for files")), said.c_str());
@@ -374,46 +363,8 @@ TEST_CASE("changesAreDescribedByField")
     }
 }
 
-TEST_CASE("newFilesAreWrittenWholeOrNotAtAll")
-{
-    TempFolder dir;
-    const std::string out = dir.filePath("copy.sfc");
-    const Bytes bytes{1, 2, 3, 4, 5};
-    REQUIRE(writeNewFile(out, bytes));
-    REQUIRE_EQ(fileBytes(out), bytes);
-    REQUIRE((fs::status(out).permissions() & fs::perms::others_read) != fs::perms::none);  // the usual mode, not the temp file's 0600
-
-    const Status again = writeNewFile(out, Bytes{9});
-    REQUIRE((!again && contains(again.error(), "already exists")));
-    REQUIRE_EQ(fileBytes(out), bytes);
-    REQUIRE(writeNewFile(out, Bytes{9}, Existing::Replace));
-    REQUIRE_EQ(fileBytes(out), Bytes{9});
-
-    REQUIRE(!writeNewFile(dir.filePath("no/such/folder/x.sfc"), bytes));
-    REQUIRE(!writeNewFile(dir.path(), bytes, Existing::Replace));  // a folder is no file to replace
-    REQUIRE_EQ(folderFiles(dir), Names{"copy.sfc"});  // no temporary left
-
-    REQUIRE(sameFile(out, dir.path() + "/./copy.sfc"));
-    std::error_code linkError;
-    fs::create_symlink(out, dir.filePath("link.sfc"), linkError);
-    REQUIRE(!linkError);
-    REQUIRE(sameFile(out, dir.filePath("link.sfc")));
-    REQUIRE(!sameFile(out, dir.filePath("other.sfc")));
-}
-
-TEST_CASE("aFileSizeLimitLeavesNoPartialFile")
-{
-    TempFolder dir;
-    const std::string out = dir.filePath("big.sfc");
-    const std::string said = inChild([&] {
-        const FileSizeLimit limit(4096);
-        const Status written = writeNewFile(out, Bytes(64 * 1024, 0xAB));
-        return written ? std::string("written") : written.error();
-    });
-    REQUIRE_MESSAGE((contains(said, "size limit") && contains(said, "nothing was written")), said.c_str());
-    REQUIRE(!fs::exists(out));
-    REQUIRE(folderFiles(dir).empty());  // no temporary left
-}
+// writing new files whole or not at all, a size limit included, is tested
+// with the other file jobs (test_image_files.cpp)
 
 TEST_CASE("aWriteStoppedPartWayPutsTheRecordBack")
 {

@@ -1,4 +1,5 @@
 #include "rom/file_lock.h"
+#include "rom/files.h"
 #include "rom/formats/bps_patch.h"
 #include "rom/formats/ips_patch.h"
 #include "rom/image_jobs.h"
@@ -229,6 +230,8 @@ TEST_CASE("newFilesAreWrittenWholeOrNotAtAll")
     const Bytes first{1, 2, 3};
     REQUIRE(writeNewFile(path, first).ok());
     REQUIRE_EQ(fileBytes(path), first);
+    // the usual mode, not the temporary file's 0600
+    REQUIRE((fs::status(path).permissions() & fs::perms::others_read) != fs::perms::none);
     const Status again = writeNewFile(path, Bytes{9});
     REQUIRE(!again.ok());
     REQUIRE_EQ(again.error(), "cannot write " + path + ": the file already exists");
@@ -237,7 +240,15 @@ TEST_CASE("newFilesAreWrittenWholeOrNotAtAll")
     REQUIRE_EQ(fileBytes(path), Bytes{9});
     REQUIRE(contains(writeNewFile(dir.path(), first, Existing::Replace).error(), "it is a folder"));
     REQUIRE(contains(writeNewFile(dir.filePath("no/such/out.bin"), first).error(), "no such file or folder"));
-    REQUIRE_EQ(folderContents(dir), Names{"out.bin"});
+    REQUIRE_EQ(folderContents(dir), Names{"out.bin"});  // no temporary left
+
+    // one file by every spelling of it, a link to it included
+    REQUIRE(sameFile(path, dir.path() + "/./out.bin"));
+    std::error_code linkError;
+    fs::create_symlink(path, dir.filePath("link.bin"), linkError);
+    REQUIRE(!linkError);
+    REQUIRE(sameFile(path, dir.filePath("link.bin")));
+    REQUIRE(!sameFile(path, dir.filePath("other.bin")));
 }
 
 TEST_CASE("aWriterThatWaitedWritesIntoTheFileNowInPlace")
