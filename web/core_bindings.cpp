@@ -20,6 +20,9 @@
 #include "rom/field_values.h"
 #include "rom/files.h"
 #include "rom/formats/patch_format.h"
+#include "rom/history/journal.h"
+#include "rom/history/record_store.h"
+#include "rom/history/undo_stack.h"
 #include "rom/identity.h"
 #include "rom/image_diff.h"
 #include "rom/image_facts.h"
@@ -34,7 +37,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,27 +48,19 @@ namespace {
 // the folder of the in-memory file system where jobs find their files
 const fs::path kWorkFolder = "/work";
 
-// One step of the changes panel: record bytes put in place (a stored cell, a
-// fixed checksum), or the whole image replaced (a patch applied).
-struct Step {
-    struct Part {
-        std::size_t position;
-        Bytes before;
-        Bytes after;
-    };
-    std::vector<Part> parts;
-    std::optional<Bytes> imageBefore;  // set for a whole-image step
-    std::optional<Bytes> imageAfter;
-    std::vector<std::string> lines;    // as the tool prints the change
-};
-
+// The changes panel is the core's undo stack over the image's bytes: a
+// stored cell and a fixed checksum are steps of their records, a patch
+// applied is a step of the runs of bytes it changed. Undo and redo put a step
+// back only where the image still holds what it left, as the windows' do.
 struct Session {
     std::string name;  // the file's name as chosen
     Bytes image;       // the image being edited
     Bytes original;    // the image as opened: the source of a patch
     Bytes pending;     // a headered file waiting for the user's answer
-    std::vector<Step> steps;
-    std::size_t done = 0;  // steps[0, done) are in the image
+    UndoStack history;
+    // each step's lines in the panel, as the tool prints the change, by the
+    // step's place in `history`
+    std::vector<std::vector<std::string>> stepLines;
 };
 
 Session session;
@@ -172,36 +166,22 @@ std::vector<std::string> changeLines(const KeyedTable& table, int index, std::sp
     return lines;
 }
 
-// Puts a step's bytes in place, forwards or backwards. Each part is put back
-// only where the image still holds what the step left (or, forwards, what it
-// found): nothing else edits the image, so a mismatch is a fault of the page.
-bool putStep(const Step& step, bool forwards)
+// Writes the records of a new step where the image still holds what they
+// were read from, all or none, and keeps it as the newest step (the steps
+// undone before it are dropped). False when nothing was written.
+bool keepStep(std::vector<SavedRecord> records, std::vector<std::string> lines)
 {
-    if (step.imageBefore) {
-        const Bytes& expected = forwards ? *step.imageBefore : *step.imageAfter;
-        if (session.image != expected)
-            return false;
-        session.image = forwards ? *step.imageAfter : *step.imageBefore;
-        return true;
-    }
-    for (const Step::Part& part : step.parts) {
-        const Bytes& expected = forwards ? part.before : part.after;
-        if (part.position + expected.size() > session.image.size()
-            || !std::equal(expected.begin(), expected.end(), session.image.begin() + long(part.position)))
-            return false;
-    }
-    for (const Step::Part& part : step.parts) {
-        const Bytes& bytes = forwards ? part.after : part.before;
-        std::copy(bytes.begin(), bytes.end(), session.image.begin() + long(part.position));
-    }
+    std::vector<ExpectedWrite> writes;
+    for (const SavedRecord& r : records)
+        writes.push_back({r.table, r.index, r.before, r.after, r.position});
+    MemoryStore store(session.image);
+    if (!store.writeChecked(writes, {}))
+        return false;
+    session.stepLines.resize(session.history.applied());
+    session.history.record({std::move(records), "", "page", std::chrono::system_clock::now()});
+    if (session.history.entries().size() > session.stepLines.size())
+        session.stepLines.push_back(std::move(lines));
     return true;
-}
-
-void addStep(Step step)
-{
-    session.steps.resize(session.done);  // a new change forgets what was undone
-    session.steps.push_back(std::move(step));
-    session.done = session.steps.size();
 }
 
 void accept(const std::string& name, Bytes bytes)
@@ -210,8 +190,8 @@ void accept(const std::string& name, Bytes bytes)
     session.original = bytes;
     session.image = std::move(bytes);
     session.pending.clear();
-    session.steps.clear();
-    session.done = 0;
+    session.history.clear();
+    session.stepLines.clear();
 }
 
 // ---- what the page calls ----
@@ -363,12 +343,9 @@ std::string storeValue(const std::string& key, int index, const std::string& fie
         const Result<std::uint32_t> position = recordPosition(*change.table->table, change.index);
         if (!position)
             return text(refused(position.error()));
-        Step step;
-        step.parts.push_back({*position, change.before, change.after});
-        step.lines = changeLines(*change.table, change.index, change.before, change.after);
-        if (!putStep(step, true))
+        if (!keepStep({{change.table->table, change.index, change.before, change.after}},
+                      changeLines(*change.table, change.index, change.before, change.after)))
             return text(refused("the image does not hold what was read; nothing was stored"));
-        addStep(std::move(step));
         out["changed"] = true;
     }
     const Result<Bytes> record = recordsOf(session.image)(*table->table, index);
@@ -380,30 +357,21 @@ std::string storeValue(const std::string& key, int index, const std::string& fie
 std::string changeList()
 {
     Json steps = Json::array();
-    for (std::size_t i = 0; i < session.steps.size(); ++i)
-        steps.push_back(Json{{"lines", session.steps[i].lines}, {"undone", i >= session.done}});
-    return text(Json{{"steps", steps}, {"canUndo", session.done > 0}, {"canRedo", session.done < session.steps.size()}});
+    for (std::size_t i = 0; i < session.history.entries().size(); ++i)
+        steps.push_back(Json{{"lines", session.stepLines[i]}, {"undone", i >= session.history.applied()}});
+    return text(Json{{"steps", steps}, {"canUndo", session.history.canUndo()}, {"canRedo", session.history.canRedo()}});
 }
 
-std::string undoStep()
+std::string moveStep(bool undo)
 {
-    if (session.done == 0)
-        return text(refused("nothing to undo"));
-    if (!putStep(session.steps[session.done - 1], false))
-        return text(refused("the image no longer holds what this change left; nothing was undone"));
-    --session.done;
-    return text(Json{{"ok", true}});
+    MemoryStore store(session.image);
+    const auto moved = undo ? session.history.undo(store) : session.history.redo(store);
+    return text(moved ? Json{{"ok", true}} : refused(moved.error()));
 }
 
-std::string redoStep()
-{
-    if (session.done == session.steps.size())
-        return text(refused("nothing to redo"));
-    if (!putStep(session.steps[session.done], true))
-        return text(refused("the image no longer holds what the undo left; nothing was redone"));
-    ++session.done;
-    return text(Json{{"ok", true}});
-}
+std::string undoStep() { return moveStep(true); }
+
+std::string redoStep() { return moveStep(false); }
 
 val imageBytes() { return arrayOf(session.image); }
 
@@ -451,20 +419,30 @@ std::string applyPatchBytes(const std::string& patchName, const val& array)
         return text(refused(result.error()));
     if (*result == session.image)
         return text(Json{{"ok", true}, {"changed", false}});
-    Step step;
-    step.lines.push_back("applied " + patchName);
+    std::vector<std::string> lines{"applied " + patchName};
     const ImageDiff diff = diffImages(session.image, *result);
     for (const FieldDifference& d : diff.fields)
-        step.lines.push_back(fieldPath(*d.table, d.index, *d.field) + ": " + shownText(*d.field, d.a, nullptr) + " -> "
-                             + shownText(*d.field, d.b, nullptr));
+        lines.push_back(fieldPath(*d.table, d.index, *d.field) + ": " + shownText(*d.field, d.a, nullptr) + " -> "
+                        + shownText(*d.field, d.b, nullptr));
     for (const ByteRun& run : diff.outside)
-        step.lines.push_back("bytes " + hexWord(run.first, 6) + ".." + hexWord(run.last, 6) + " outside the tables");
+        lines.push_back("bytes " + hexWord(run.first, 6) + ".." + hexWord(run.last, 6) + " outside the tables");
     if (diff.sizesDiffer)
-        step.lines.push_back("size: " + std::to_string(session.image.size()) + " -> " + std::to_string(result->size()));
-    step.imageBefore = session.image;
-    step.imageAfter = std::move(result.value());
-    putStep(step, true);
-    addStep(std::move(step));
+        lines.push_back("size: " + std::to_string(session.image.size()) + " -> " + std::to_string(result->size()));
+    // the step keeps the runs of bytes the patch changed, not two whole images;
+    // a run that reaches the end of the shorter image carries the length change
+    std::vector<SavedRecord> runs;
+    const Bytes& was = session.image;
+    const Bytes& now = *result;
+    for (const ByteRun& run : differingBytes(was, now)) {
+        const auto part = [&](const Bytes& bytes) {
+            const std::size_t from = std::min<std::size_t>(run.first, bytes.size());
+            const std::size_t to = std::min<std::size_t>(run.last + 1, bytes.size());
+            return Bytes(bytes.begin() + long(from), bytes.begin() + long(to));
+        };
+        runs.push_back({nullptr, 0, part(was), part(now), static_cast<std::uint32_t>(run.first)});
+    }
+    if (!keepStep(std::move(runs), std::move(lines)))
+        return text(refused("the patched image could not be put in place; nothing was changed"));
     return text(Json{{"ok", true}, {"changed", true}});
 }
 
@@ -491,19 +469,17 @@ std::string fixChecksum()
     const auto after = readWholeFile(file.path());
     if (!after || after->size() != session.image.size())
         return text(refused("the fixed image could not be read back"));
-    Step step;
-    // the fix writes 4 bytes: complement and checksum
+    // the fix writes 4 bytes: complement and checksum, the checksum record of the history
     const std::size_t at = kComplementPosition;
-    step.parts.push_back({at, Bytes(session.image.begin() + long(at), session.image.begin() + long(at) + 4),
-                          Bytes(after->begin() + long(at), after->begin() + long(at) + 4)});
+    SavedRecord fix{&checksumRecord(), 0, Bytes(session.image.begin() + long(at), session.image.begin() + long(at) + 4),
+                    Bytes(after->begin() + long(at), after->begin() + long(at) + 4)};
     Bytes expected = session.image;
-    std::copy(step.parts.front().after.begin(), step.parts.front().after.end(), expected.begin() + long(at));
+    std::copy(fix.after.begin(), fix.after.end(), expected.begin() + long(at));
     if (expected != *after)
         return text(refused("the checksum fix changed more than its 4 bytes; nothing was stored"));
     const std::string message = "wrote checksum " + hexWord(fixed->after) + " and complement " + hexWord(fixed->after ^ 0xFFFFu);
-    step.lines.push_back("checksum: " + hexWord(fixed->before) + " -> " + hexWord(fixed->after));
-    putStep(step, true);
-    addStep(std::move(step));
+    if (!keepStep({std::move(fix)}, {"checksum: " + hexWord(fixed->before) + " -> " + hexWord(fixed->after)}))
+        return text(refused("the image does not hold what the fix read; nothing was stored"));
     return text(Json{{"ok", true}, {"changed", true}, {"message", message}});
 }
 

@@ -111,15 +111,6 @@ void recordImageState(const fs::path& folder, const fs::path& image, const Image
     fs::rename(next, markFile(folder), error);
 }
 
-void recordImageWritten(const RomImage::Writer& file)
-{
-    const auto folder = historyFolderFor(file.path());
-    if (!folder || historyTurnedOff(*folder) || file.size() > kMaxInputSize)
-        return;
-    if (const auto bytes = file.read(0, static_cast<std::size_t>(file.size())))
-        recordImageState(*folder, file.path(), *bytes);
-}
-
 bool imageAsLeft(const fs::path& folder, std::span<const std::uint8_t> bytes)
 {
     const auto mark = readImageMark(folder);

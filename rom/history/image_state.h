@@ -56,9 +56,5 @@ void recordImageState(const std::filesystem::path& folder, const std::filesystem
                       std::span<const std::uint8_t> bytes);
 void recordImageState(const std::filesystem::path& folder, const std::filesystem::path& image, const ImageState& state);
 
-// The same for the image open for writing, read whole (history off, or no
-// history folder: nothing).
-void recordImageWritten(const RomImage::Writer& file);
-
 // Whether `bytes` are the image as the program last left it.
 bool imageAsLeft(const std::filesystem::path& folder, std::span<const std::uint8_t> bytes);

@@ -1,6 +1,5 @@
 #include "rom/history/record_store.h"
 
-#include "rom/history/image_write.h"
 
 #include <algorithm>
 #include <chrono>

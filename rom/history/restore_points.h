@@ -47,18 +47,19 @@ inline constexpr int kMaxKeptPoints = 100;
 // keeps ("veldra-cli set"); set once at start.
 void setRestorePointWriter(std::string_view writer);
 
-// The one call every in-place writer makes with the image open for writing
-// (its lock held), before it writes a byte: when the image is not the state
+// The point kept before a write, with the image open for writing (its lock
+// held), before a byte is written: when the image is not the state
 // the program last left it in (another program changed it, or no state was
 // recorded) or it has no point yet, a copy of it as it is now is kept. A
 // failure means the copy could not be made: the caller writes nothing and
 // shows the reason. Turned off, or the image as the program left it: nothing
 // to do (a script of a thousand sets keeps one point, not a thousand).
+// Every in-place writer has it kept by writeInPlace (image_write.h), through
+// the form below; this one finds the history folder and reads the image itself.
 Status keepRestorePointBeforeFirstWrite(const RomImage::Writer& file);
 // The same, for a write that found the image's history folder (`place`),
 // read the whole image already (`bytes`) and judged whether it is as the
-// program last left it (image_state.h); writeInPlace (image_write.h) makes
-// it. `bytes` may be empty when `asLeft` and the image has a point.
+// program last left it (image_state.h). `bytes` may be empty when `asLeft` and the image has a point.
 Status keepRestorePointBeforeWrite(const RomImage::Writer& file, const HistoryPlace& place,
                                    std::span<const std::uint8_t> bytes, bool asLeft);
 // Whether any point of the image is kept.

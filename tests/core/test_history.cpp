@@ -544,3 +544,88 @@ TEST_CASE("theFoldCutsWhereReplayingStaysTheSame")
         CHECK(tail.applied() + std::min(dropped, whole.applied()) == whole.applied());
     }
 }
+
+// The undo stack over bytes in memory (the web page's store): one rule for
+// every front end. Each case runs steps on a 16-byte image and checks what the
+// image holds after them, byte for byte, and where the cursor stands.
+TEST_CASE("theUndoStackOverBytesInMemory")
+{
+    struct Run {
+        std::uint32_t at;
+        Bytes bytes;
+    };
+    struct Step {
+        enum Kind { Save, Merge, Undo, Redo, Poke } kind;
+        std::vector<Run> runs;  // Save, Merge, Poke
+        bool ok = true;         // Undo, Redo
+    };
+    using enum Step::Kind;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Run> image;  // the start image with these runs written over it
+        std::size_t entries;
+        std::size_t applied;
+    };
+    const std::vector<Case> cases{
+        {"undo puts back, redo puts again", {{Save, {{4, {1, 2}}}}, {Undo}, {Redo}}, {{4, {1, 2}}}, 1, 1},
+        {"undo to the start", {{Save, {{4, {1, 2}}}}, {Save, {{9, {3}}}}, {Undo}, {Undo}, {Undo, {}, false}}, {}, 2, 0},
+        {"undo refused where the image no longer holds what the step left: nothing written",
+         {{Save, {{4, {1, 2}}}}, {Poke, {{5, {9}}}}, {Undo, {}, false}}, {{4, {1, 9}}}, 1, 1},
+        {"redo refused over a change made after the undo", {{Save, {{4, {1, 2}}}}, {Undo}, {Poke, {{4, {7}}}}, {Redo, {}, false}},
+         {{4, {7}}}, 1, 0},
+        {"a step of two runs is put back whole or not at all",
+         {{Save, {{2, {1}}, {10, {2}}}}, {Poke, {{10, {5}}}}, {Undo, {}, false}}, {{2, {1}}, {10, {5}}}, 1, 1},
+        {"a new save drops the steps undone", {{Save, {{0, {1}}}}, {Save, {{1, {2}}}}, {Undo}, {Save, {{2, {3}}}}, {Redo, {}, false}},
+         {{0, {1}}, {2, {3}}}, 2, 2},
+        {"saves of one run by one writer join", {{Merge, {{4, {1}}}}, {Merge, {{4, {2}}}}, {Undo}, {Redo}}, {{4, {2}}}, 1, 1},
+        {"a joined save back where it began is dropped", {{Merge, {{4, {1}}}}, {Merge, {{4, {4}}}}, {Undo, {}, false}}, {}, 0, 0},
+        {"a run that grows the image at its end, undone and redone",
+         {{Save, {{14, {1, 2, 3, 4}}}}, {Undo}, {Redo}}, {{14, {1, 2, 3, 4}}}, 1, 1},
+        {"a run that grows the image, undone", {{Save, {{14, {1, 2, 3, 4}}}}, {Undo}}, {}, 1, 0},
+    };
+    Bytes start(16);
+    for (std::size_t i = 0; i < start.size(); ++i)
+        start[i] = static_cast<std::uint8_t>(i);
+    const auto over = [](Bytes bytes, const std::vector<Run>& runs) {
+        for (const Run& r : runs) {
+            if (r.at + r.bytes.size() > bytes.size())
+                bytes.resize(r.at + r.bytes.size());
+            std::copy(r.bytes.begin(), r.bytes.end(), bytes.begin() + r.at);
+        }
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        INFO(c.name);
+        Bytes image = start;
+        MemoryStore store(image);
+        UndoStack stack;
+        for (const Step& step : c.steps) {
+            if (step.kind == Poke) {
+                image = over(image, step.runs);
+            } else if (step.kind == Save || step.kind == Merge) {
+                // as the page saves: the runs written checked, then kept
+                SaveEntry entry{{}, "", "page", std::chrono::system_clock::now()};
+                std::vector<ExpectedWrite> writes;
+                for (const Run& r : step.runs) {
+                    const std::size_t end = std::min<std::size_t>(image.size(), r.at + r.bytes.size());
+                    const Bytes before(image.begin() + r.at, image.begin() + end);
+                    writes.push_back({nullptr, 0, before, r.bytes, r.at});
+                    entry.records.push_back({nullptr, 0, before, r.bytes, r.at});
+                }
+                const CheckedWrite written = store.writeChecked(writes, {});
+                REQUIRE_MESSAGE(written, written.message.c_str());
+                stack.record(entry, step.kind == Merge);
+            } else {
+                const Bytes was = image;
+                const auto moved = step.kind == Undo ? stack.undo(store) : stack.redo(store);
+                CHECK_MESSAGE(bool(moved) == step.ok, (moved ? std::string("moved") : moved.error()));
+                if (!moved)
+                    CHECK(image == was);  // a refusal writes nothing
+            }
+        }
+        CHECK(image == over(start, c.image));
+        CHECK(stack.entries().size() == c.entries);
+        CHECK(stack.applied() == c.applied);
+    }
+}
