@@ -7,9 +7,9 @@
 #include "editors/common/platform.h"
 #include "editors/common/history_notifier.h"
 #include "editors/enemy/monster_window.h"
+#include "rom/change_text.h"
 #include "rom/entry_names.h"
 #include "rom/history/checked_write.h"
-#include "rom/history/field_changes.h"
 #include "rom/files.h"
 #include "rom/identity.h"
 #include "rom/image_facts.h"
@@ -40,25 +40,6 @@ QString runText(const ByteRun& run)
     const std::uint64_t n = run.last - run.first + 1;
     return qs(hexWord(run.first, 6)) + QLatin1Char('-') + qs(hexWord(run.last, 6))
            + QStringLiteral(" (%1 %2)").arg(n).arg(n == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
-}
-
-// A value as the windows show it: a list field by its entry's label, a bit as
-// its check box's state, a name without its padding.
-QString valueText(const KeyedField& field, const FieldValue& value, const std::string* label, bool withNumber)
-{
-    if (const auto* bit = std::get_if<bool>(&value))
-        return *bit ? QStringLiteral("on") : QStringLiteral("off");
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        if (field.kind != KeyKind::Name)
-            return qs(*text);
-        std::string shown = *text;
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        return QLatin1Char('"') + qs(shown) + QLatin1Char('"');
-    }
-    const QString number = QString::number(std::get<std::int64_t>(value));
-    if (!label)
-        return number;
-    return withNumber ? qs(*label) + QStringLiteral(" (") + number + QLatin1Char(')') : qs(*label);
 }
 
 // The entry as its window's list shows it, from the label set in use.
@@ -232,7 +213,7 @@ void CompareWindow::fill()
     }
     int differences = 0;
     for (const KeyedTable& table : keyedTables()) {
-        const QString title = qs(tableTitle(*table.table));
+        const QString title = qs(tableCaption(*table.table));
         const std::size_t headingAt = rows.size();
         auto entryOf = [&](int index) { return title + kDot + entries.text(*table.table, index) + kDot; };
         for (std::size_t i = 0; i < diff.fields.size(); ++i) {
@@ -248,11 +229,8 @@ void CompareWindow::fill()
                 if (told)
                     continue;
             }
-            const bool sameLabels = d.labelA && d.labelB && *d.labelA == *d.labelB;
             rows.push_back({Row::Kind::Field, &table, d.index, d.field});
-            texts << entryOf(d.index) + qs(d.field->label) + QStringLiteral(": ")
-                         + valueText(*d.field, d.a, d.labelA, sameLabels) + QStringLiteral(" -> ")
-                         + valueText(*d.field, d.b, d.labelB, sameLabels);
+            texts << entryOf(d.index) + qs(changeLine(FieldChange{d.field, d.a, d.b, d.labelA, d.labelB}, ValueStyle::Compare));
         }
         for (const UnshownDifference& d : diff.unshown) {
             if (d.table != &table)

@@ -1,6 +1,7 @@
 #include "app/history_window.h"
 
 #include "editors/common/history_notifier.h"
+#include "rom/entry_names.h"
 #include "rom/history/checked_write.h"
 #include "rom/history/field_changes.h"
 
@@ -26,7 +27,7 @@ QString historyRowText(const SaveEntry& entry)
     QStringList titles;
     QStringList changes;
     for (const SavedRecord& record : entry.records) {
-        titles << QString::fromStdString(tableTitle(*record.table));
+        titles << QString::fromStdString(tableCaption(*record.table));
         changes << QString::fromStdString(describeChanges(*record.table, record.before, record.after));
     }
     titles.removeDuplicates();

@@ -2,15 +2,13 @@
 #include "cli/import_reader.h"
 
 #include "cli/csv.h"
-#include "cli/value_text.h"
 #include "rom/field_keys.h"
+#include "rom/value_text.h"
 
 #include <charconv>
 #include <set>
 
 namespace {
-
-std::string jsonQuoted(std::string_view s) { return Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 bool indexFromText(std::string_view text, std::int64_t& index)
 {

@@ -1,7 +1,8 @@
 // veldra-cli diff IMAGE_A IMAGE_B [--json]
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/value_text.h"
+#include "cli/json_value.h"
+#include "rom/change_text.h"
 #include "rom/image_diff.h"
 #include "rom/image_facts_text.h"
 
@@ -71,8 +72,7 @@ private:
         if (diff.sizesDiffer)
             out += "size: " + std::to_string(sizeA) + " -> " + std::to_string(sizeB) + " bytes\n";
         for (const FieldDifference& d : diff.fields)
-            out += fieldPath(*d.table, d.index, *d.field) + ": " + shownText(*d.field, d.a, nullptr) + " -> "
-                   + shownText(*d.field, d.b, nullptr) + "\n";
+            out += changeLine(d) + "\n";
         for (const UnshownDifference& d : diff.unshown)
             out += std::string(d.table->key()) + "[" + std::to_string(d.index) + "]: bytes differ that no field shows, "
                    + runText(d.bytes) + "\n";

@@ -1,7 +1,8 @@
 #include "cli/dump_format.h"
 
 #include "cli/csv.h"
-#include "cli/value_text.h"
+#include "cli/json_value.h"
+#include "rom/value_text.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ std::string dumpCsv(const TableBlocks& blocks, const KeyedTable& table)
         const auto record = blocks.record(*table.table, i);
         out += std::to_string(i);
         for (const KeyedField& field : table.fields)
-            out += "," + csvField(plainText(readFieldValue(field, record)));
+            out += "," + csvField(valueText(field, readFieldValue(field, record), nullptr, ValueStyle::Plain));
         out += "\r\n";
     }
     return out;

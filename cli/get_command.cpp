@@ -1,9 +1,10 @@
 // veldra-cli get IMAGE TABLE INDEX [KEY] [--json]
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/value_text.h"
+#include "cli/json_value.h"
 #include "rom/field_values.h"
 #include "rom/record_io.h"
+#include "rom/value_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -36,10 +37,10 @@ public:
         if (m_json)
             io.out << json(table, index, only, record).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
         else if (only)
-            io.out << shownText(*only, record) << "\n";
+            io.out << valueText(*only, record, ValueStyle::Shown) << "\n";
         else
             for (const KeyedField& field : table.fields)
-                io.out << field.key << ": " << shownText(field, record) << "\n";
+                io.out << field.key << ": " << valueText(field, record, ValueStyle::Shown) << "\n";
         return kExitDone;
     }
 

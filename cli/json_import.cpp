@@ -2,15 +2,14 @@
 // so that a full dump becomes edits without a document tree in between.
 #include "cli/import_reader.h"
 
-#include "cli/value_text.h"
+#include "cli/json_value.h"
 #include "rom/field_keys.h"
+#include "rom/value_text.h"
 
 #include <optional>
 #include <vector>
 
 namespace {
-
-std::string jsonQuoted(std::string_view s) { return Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 class ImportEvents : public nlohmann::json_sax<Json> {
 public:

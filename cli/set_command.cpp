@@ -2,7 +2,6 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/edit_runner.h"
-#include "cli/value_text.h"
 #include "rom/record_io.h"
 
 #include <CLI/CLI.hpp>

@@ -26,12 +26,11 @@ set(VELDRA_CLI_SOURCES
   import_reader.h
   import_text.cpp
   json_import.cpp
+  json_value.h
   patch_command.cpp
   restore_command.cpp
   set_command.cpp
   std_output.cpp
   std_output.h
   tables_command.cpp
-  value_text.cpp
-  value_text.h
 )

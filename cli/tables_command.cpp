@@ -1,6 +1,6 @@
 // veldra-cli tables [--json]: every table with its fields, keys and lists.
 #include "cli/commands.h"
-#include "cli/value_text.h"
+#include "cli/json_value.h"
 #include "rom/chest_contents.h"
 #include "rom/field_keys.h"
 #include "rom/image_facts_text.h"

@@ -1,58 +1,8 @@
 #include "rom/change_text.h"
 
-#include <cstdio>
-
 namespace {
 
-// a name in double quotes, with the escapes of a JSON string
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string valueText(const KeyedField& field, const FieldValue& value)
-{
-    if (const auto* n = std::get_if<std::int64_t>(&value))
-        return std::to_string(*n);
-    if (const auto* b = std::get_if<bool>(&value))
-        return *b ? "true" : "false";
-    const std::string& text = std::get<std::string>(value);
-    return field.kind == KeyKind::Name ? quoted(text) : text;
-}
+std::string beforeAfter(const std::string& before, const std::string& after) { return before + " -> " + after; }
 
 }  // namespace
 
@@ -63,8 +13,29 @@ std::string fieldPath(const KeyedTable& table, int index, const KeyedField& fiel
 
 std::string changeLine(const KeyedTable& table, int index, const FieldChange& change)
 {
-    return fieldPath(table, index, *change.field) + ": " + valueText(*change.field, change.before) + " -> "
-           + valueText(*change.field, change.after);
+    const KeyedField& field = *change.field;
+    return fieldPath(table, index, field) + ": "
+           + beforeAfter(valueText(field, change.before, nullptr, ValueStyle::Shown),
+                         valueText(field, change.after, nullptr, ValueStyle::Shown));
+}
+
+std::string changeLine(const FieldDifference& difference)
+{
+    return changeLine(*difference.table, difference.index,
+                      FieldChange{difference.field, difference.a, difference.b, difference.labelA, difference.labelB});
+}
+
+std::string changeLine(const FieldChange& change, ValueStyle style)
+{
+    const KeyedField& field = *change.field;
+    // in the compare window one label on both sides tells nothing: the numbers beside it do
+    const bool sameLabels = style == ValueStyle::Compare && change.labelBefore && change.labelAfter
+                            && *change.labelBefore == *change.labelAfter;
+    const auto shown = [&](const FieldValue& value, const std::string* label) {
+        return sameLabels ? *label + " (" + valueText(field, value, nullptr, style) + ")" : valueText(field, value, label, style);
+    };
+    return field.label + (style == ValueStyle::Sentence ? " " : ": ")
+           + beforeAfter(shown(change.before, change.labelBefore), shown(change.after, change.labelAfter));
 }
 
 std::string changeCount(std::size_t fields, std::size_t records)

@@ -1,19 +1,32 @@
 #pragma once
 
 #include "rom/edit_plan.h"
+#include "rom/image_diff.h"
+#include "rom/value_text.h"
 
 #include <cstddef>
 #include <string>
 
-// The words in which the tool and the windows list a batch of changes before
-// or after they are written.
+// The words in which the tool and the windows list changes, before or after
+// they are written. Every "before -> after" of a field is put together here.
 
 // "enemy-stats[3].hp"
 std::string fieldPath(const KeyedTable& table, int index, const KeyedField& field);
 
-// One changed field as the tool prints it: "enemy-stats[3].hp: 100 -> 110";
-// a name quoted, its trailing blanks inside the quotes.
+// One changed field as the tool prints it: "enemy-stats[3].hp: 100 -> 110",
+// the values in the Shown style without their labels; a name quoted, its
+// trailing blanks inside the quotes. The tool's set, import and diff, the
+// grid's save question and the page's changes panel list changes so.
 std::string changeLine(const KeyedTable& table, int index, const FieldChange& change);
+// The same for a field that differs between two images (a to b).
+std::string changeLine(const FieldDifference& difference);
+
+// One changed field named by its label, for a window: "Attack 98 -> 120" in
+// the Sentence style (the history), "Attack: Sword -> Axe" in the others (the
+// compare window, with the Compare style). In the Compare style a list value
+// whose label is the same on both sides shows its number too, "Sword (98) ->
+// Sword (99)", so that the row tells what changed.
+std::string changeLine(const FieldChange& change, ValueStyle style);
 
 // "1 field in 1 record", "12 fields in 4 records"
 std::string changeCount(std::size_t fields, std::size_t records);

@@ -101,6 +101,8 @@ set(VELDRA_CORE_SOURCES
   tables.h
   value_list.cpp
   value_list.h
+  value_text.cpp
+  value_text.h
 )
 
 # What differs between systems: one implementation per system, the build takes one.

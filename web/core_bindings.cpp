@@ -10,7 +10,7 @@
 // patch create and apply) run unchanged on emscripten's in-memory file system,
 // under the file's own name, so that they refuse exactly what the tool
 // refuses, in the same words.
-#include "cli/value_text.h"
+#include "rom/change_text.h"
 #include "rom/chest_contents.h"
 #include "rom/edit_plan.h"
 #include "rom/entry_filter.h"
@@ -29,6 +29,7 @@
 #include "rom/image_facts_text.h"
 #include "rom/image_jobs.h"
 #include "rom/patch_jobs.h"
+#include "rom/value_text.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -42,6 +43,7 @@
 
 namespace fs = std::filesystem;
 using emscripten::val;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -136,16 +138,15 @@ std::string outputName(const std::string& base, const std::string& other)
 
 const KeyedTable* tableByKey(const std::string& key) { return findKeyedTable(key); }
 
-// The text a cell shows: a bit as true/false, a list field by its entry's
-// label where one shows it, a name as decoded, anything else as its number.
+// What a cell shows, as the grid shows it (the Cell style): a list field by
+// its entry's label where one shows it, a name as decoded, anything else as
+// its number; a bit goes to the page as true/false, for its check box.
 Json cellValue(const KeyedField& field, std::span<const std::uint8_t> record)
 {
     const FieldValue value = readFieldValue(field, record);
     if (const auto* bit = std::get_if<bool>(&value))
         return *bit;
-    if (const std::string* label = valueLabel(field, record))
-        return *label;
-    return plainText(value);
+    return valueText(field, record, ValueStyle::Cell);
 }
 
 Json rowCells(const KeyedTable& table, std::span<const std::uint8_t> record)
@@ -161,8 +162,7 @@ std::vector<std::string> changeLines(const KeyedTable& table, int index, std::sp
 {
     std::vector<std::string> lines;
     for (const FieldChange& change : fieldChanges(table, before, after))
-        lines.push_back(fieldPath(table, index, *change.field) + ": " + shownText(*change.field, change.before, nullptr)
-                        + " -> " + shownText(*change.field, change.after, nullptr));
+        lines.push_back(changeLine(table, index, change));
     return lines;
 }
 
@@ -422,8 +422,7 @@ std::string applyPatchBytes(const std::string& patchName, const val& array)
     std::vector<std::string> lines{"applied " + patchName};
     const ImageDiff diff = diffImages(session.image, *result);
     for (const FieldDifference& d : diff.fields)
-        lines.push_back(fieldPath(*d.table, d.index, *d.field) + ": " + shownText(*d.field, d.a, nullptr) + " -> "
-                        + shownText(*d.field, d.b, nullptr));
+        lines.push_back(changeLine(d));
     for (const ByteRun& run : diff.outside)
         lines.push_back("bytes " + hexWord(run.first, 6) + ".." + hexWord(run.last, 6) + " outside the tables");
     if (diff.sizesDiffer)

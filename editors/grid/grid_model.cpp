@@ -6,6 +6,7 @@
 #include "rom/field_values.h"
 #include "rom/game_text.h"
 #include "rom/table_blocks.h"
+#include "rom/value_text.h"
 
 #include <QBrush>
 #include <QColor>
@@ -25,16 +26,10 @@ bool takesRelative(const KeyedField& f)
     return (f.kind == KeyKind::Plain && f.field->width != Width::Bit) || f.kind == KeyKind::ChestValue;
 }
 
-QString valueText(const KeyedField& f, std::span<const std::uint8_t> record)
+// what a cell shows: a list field by its entry's label, anything else as typed
+QString cellText(const KeyedField& f, std::span<const std::uint8_t> record)
 {
-    if (const std::string* label = valueLabel(f, record))
-        return QString::fromStdString(*label);
-    const FieldValue value = readFieldValue(f, record);
-    if (const auto* n = std::get_if<std::int64_t>(&value))
-        return QString::number(*n);
-    if (const auto* b = std::get_if<bool>(&value))
-        return *b ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromStdString(std::get<std::string>(value));
+    return QString::fromStdString(valueText(f, record, ValueStyle::Cell));
 }
 
 }  // namespace
@@ -85,7 +80,7 @@ QString GridModel::shownText(const Row& row, int column, const Bytes& record) co
 {
     if (const auto typed = row.texts.find(column); typed != row.texts.end() && row.refusals.count(column))
         return QString::fromStdString(typed->second);
-    return valueText(*fieldAt(column), record);
+    return cellText(*fieldAt(column), record);
 }
 
 QString GridModel::tipText(int row, int column) const
@@ -100,7 +95,7 @@ QString GridModel::tipText(int row, int column) const
         std::snprintf(place, sizeof place, "0x%06X", unsigned(*position + f.field->offset));
     QString tip = QString::fromLatin1(place) + QString::fromStdString(fieldKind(*m_table->table, *f.field));
     if (!r.read.empty() && readFieldValue(f, r.read) != readFieldValue(f, r.edited))
-        tip += QStringLiteral("\nRead: ") + valueText(f, r.read);
+        tip += QStringLiteral("\nRead: ") + cellText(f, r.read);
     return tip;
 }
 
@@ -163,7 +158,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (refused)
             return QStringLiteral("Refused: ") + QString::fromStdString(r.refusals.at(column));
         if (readFieldValue(*f, r.read) != readFieldValue(*f, r.edited))
-            return QStringLiteral("Edited, not saved; read: ") + valueText(*f, r.read);
+            return QStringLiteral("Edited, not saved; read: ") + cellText(*f, r.read);
         return {};
     case Qt::BackgroundRole:
         if (refused)

@@ -1,30 +1,13 @@
 #include "rom/history/field_changes.h"
 
+#include "rom/change_text.h"
 #include "rom/edit_plan.h"
 #include "rom/field_keys.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace {
-
-std::string valueText(const KeyedField& field, const FieldValue& value, const std::string* label)
-{
-    if (const auto* bit = std::get_if<bool>(&value))
-        return *bit ? "on" : "off";
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        // a name slot is padded with blanks; the padding says nothing
-        std::string shown = *text;
-        if (field.kind == KeyKind::Name)
-            shown.erase(shown.find_last_not_of(' ') + 1);
-        return field.kind == KeyKind::Name ? "\"" + shown + "\"" : shown;
-    }
-    std::string shown = std::to_string(std::get<std::int64_t>(value));
-    if (label)
-        shown += " (" + *label + ")";
-    return shown;
-}
 
 const KeyedTable* keyedTableOf(const Table& table)
 {
@@ -58,8 +41,7 @@ std::string describeChanges(const Table& table, std::span<const std::uint8_t> be
         for (const FieldChange& change : changes) {
             if (change.field->kind == KeyKind::ChestContents && typeOrValue)
                 continue;
-            add(change.field->label + " " + valueText(*change.field, change.before, change.labelBefore) + " -> "
-                + valueText(*change.field, change.after, change.labelAfter));
+            add(changeLine(change, ValueStyle::Sentence));
         }
     }
     // every byte of a declared table belongs to a field; should one not, its change is still shown
@@ -68,12 +50,4 @@ std::string describeChanges(const Table& table, std::span<const std::uint8_t> be
             if (before[i] != after[i])
                 add("byte " + std::to_string(i) + " " + hexByte(before[i]) + " -> " + hexByte(after[i]));
     return text.empty() ? "no change" : text;
-}
-
-std::string tableTitle(const Table& table)
-{
-    std::string title(table.name);
-    if (!title.empty())
-        title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-    return title;
 }

@@ -13,5 +13,3 @@
 // value rather than its raw word). "no change" when nothing differs.
 std::string describeChanges(const Table& table, std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);
 
-// The table's name as a title: "Weapons", "Enemy stats".
-std::string tableTitle(const Table& table);
