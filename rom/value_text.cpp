@@ -16,7 +16,7 @@ int sequenceLength(std::string_view text, std::size_t at)
         return 1;
     int length = 0;
     unsigned char low = 0x80;  // the range of the second byte
-    unsigned char high = 0x9F;
+    unsigned char high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF)
         length = 2;
     else if (lead >= 0xE0 && lead <= 0xEF) {

@@ -146,7 +146,7 @@ Json cellValue(const KeyedField& field, std::span<const std::uint8_t> record)
     const FieldValue value = readFieldValue(field, record);
     if (const auto* bit = std::get_if<bool>(&value))
         return *bit;
-    return valueText(field, record, ValueStyle::Cell);
+    return valueText(field, value, valueLabel(field, record), ValueStyle::Cell);
 }
 
 Json rowCells(const KeyedTable& table, std::span<const std::uint8_t> record)

@@ -13,7 +13,7 @@ SaveEntry reversedStep(const SaveEntry& save, bool undo, const std::string& sour
 {
     SaveEntry step;
     for (const SavedRecord& r : save.records)
-        step.records.push_back(undo ? SavedRecord{r.table, r.index, r.after, r.before} : r);
+        step.records.push_back(undo ? SavedRecord{r.table, r.index, r.after, r.before, r.position} : r);
     step.entryLabel = save.entryLabel;
     step.source = source;
     step.time = std::chrono::system_clock::now();
@@ -61,6 +61,8 @@ void ImageHistory::close()
 
 void ImageHistory::reload()
 {
+    if (m_image.empty())
+        return;
     const auto journal = activeJournal(HistoryPlace::of(m_image));
     if (!journal)
         return;
