@@ -1,6 +1,6 @@
 #include "cli/edit_runner.h"
 
-#include "cli/value_text.h"
+#include "rom/change_text.h"
 
 #include <ostream>
 
@@ -56,8 +56,7 @@ int runEdits(CommandIo& io, ImageHistory& history, const RomImage& image, const 
     std::string lines;
     for (const RecordChange& change : plan.changes) {
         for (const FieldChange& field : fieldChanges(*change.table, change.before, change.after)) {
-            lines += fieldPath(*change.table, change.index, *field.field) + ": " + shownText(*field.field, field.before, nullptr)
-                     + " -> " + shownText(*field.field, field.after, nullptr) + "\n";
+            lines += changeLine(*change.table, change.index, field, options.labels) + "\n";
             ++fields;
         }
     }

@@ -61,10 +61,13 @@ std::string fieldPath(const KeyedTable& table, int index, const KeyedField& fiel
     return std::string(table.key()) + "[" + std::to_string(index) + "]." + field.key;
 }
 
-std::string changeLine(const KeyedTable& table, int index, const FieldChange& change)
+std::string changeLine(const KeyedTable& table, int index, const FieldChange& change, bool withLabels)
 {
-    return fieldPath(table, index, *change.field) + ": " + valueText(*change.field, change.before) + " -> "
-           + valueText(*change.field, change.after);
+    const auto shown = [&](const FieldValue& value, const std::string* label) {
+        return valueText(*change.field, value) + (withLabels && label ? " (" + *label + ")" : "");
+    };
+    return fieldPath(table, index, *change.field) + ": " + shown(change.before, change.labelBefore) + " -> "
+           + shown(change.after, change.labelAfter);
 }
 
 std::string changeCount(std::size_t fields, std::size_t records)

@@ -12,8 +12,9 @@
 std::string fieldPath(const KeyedTable& table, int index, const KeyedField& field);
 
 // One changed field as the tool prints it: "enemy-stats[3].hp: 100 -> 110";
-// a name quoted, its trailing blanks inside the quotes.
-std::string changeLine(const KeyedTable& table, int index, const FieldChange& change);
+// a name quoted, its trailing blanks inside the quotes. `withLabels` adds a
+// list value's label: "weapons[2].effect: 0 (None) -> 36 (Random 'stop')".
+std::string changeLine(const KeyedTable& table, int index, const FieldChange& change, bool withLabels = false);
 
 // "1 field in 1 record", "12 fields in 4 records"
 std::string changeCount(std::size_t fields, std::size_t records);
