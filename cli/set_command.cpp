@@ -63,7 +63,9 @@ public:
         // one condition an occurrence: the KEY=VALUE words after it stay assignments
         sub->add_option("--where", m_where, kWhereHelp)
             ->type_name("CONDITION")
-            ->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         addLabelsOption(sub, m_labels);
         sub->add_flag("--dry-run", m_dryRun, "Check and print the changes, write nothing");
         return sub;

@@ -144,24 +144,29 @@ void CliBatchSetTest::oneRefusalAmongManyWritesNothing_data()
 {
     QTest::addColumn<QStringList>("args");  // after "set IMAGE enemy-stats"
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("count");  // how many refusals are listed
     QTest::newRow("one change above the range") << QStringList{"0-13", "level+=10"}
-                                                << "enemy-stats[9].level: Level: 250 +10 makes 260, outside 0..255.";
-    QTest::newRow("one change below the range") << QStringList{"all", "--where", "level<5", "level-=3"}
-                                                << "enemy-stats[10].level: Level: 2 -3 makes -1, outside 0..255.";
+                                                << "enemy-stats[9].level: Level: 250 +10 makes 260, outside 0..255."
+                                                << "1 value was refused";
+    QTest::newRow("one change below the range") << QStringList{"0-13", "--where", "level<5", "level-=3"}
+                                                << "enemy-stats[10].level: Level: 2 -3 makes -1, outside 0..255."
+                                                << "1 value was refused";
+    // the changes of entries 3 and 9 are in range; the value given with them is not
     QTest::newRow("one value refused with a change allowed")
-        << QStringList{"3,9", "level*=1.01", "hp=70000"} << "enemy-stats[3].hp: HP must be a whole number from 0 to 65535";
+        << QStringList{"3,9", "level*=1.01", "hp=70000"} << "enemy-stats[9].hp: " << "2 values were refused";
 }
 
 void CliBatchSetTest::oneRefusalAmongManyWritesNothing()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, reason);
+    QFETCH(QString, count);
     SampleImage image;
     pokeLevels(image, {10, 30, 31, 29, 50, 30, 40, 20, 8, 250, 2, 100, 60, 70});
     const Bytes before = image.bytes();
     const CliRun run = runCli(QStringList{"set", image.path(), "enemy-stats"} + args);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("nothing was written"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("nothing was written: " + count), qPrintable(run.err));
     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QCOMPARE(image.bytes(), before);
