@@ -268,6 +268,17 @@ void CliBatchSetTest::labelsOfAFolderAreShownAndTyped()
     const CliRun history = runCli({"history", image.path(), "--labels", labels.path()});
     QCOMPARE(history.exitCode, 0);
     QVERIFY2(history.outText().contains("Thing 9"), qPrintable(history.outText()));
+    // dump adds each entry's labels, which import passes over: the dump goes back in unchanged
+    QTemporaryDir out;
+    const QString dumped = QDir(out.path()).filePath("rewards.json");
+    QCOMPARE(runCli({"dump", image.path(), "enemy-rewards", "--labels", labels.path(), "--output", dumped}).exitCode, 0);
+    const QString json = QString::fromUtf8(fileContents(dumped));
+    QVERIFY2(json.contains("{\"index\":1,") && json.contains("\"dropped-item\":9,") && json.contains("\"labels\":{\"dropped-item\":\"Thing 9\""),
+             qPrintable(json.left(600)));
+    const Bytes written = image.bytes();
+    const CliRun import = runCli({"import", image.path(), dumped});
+    QCOMPARE(import.exitCode, 0);
+    QCOMPARE(image.bytes(), written);
 }
 
 void CliBatchSetTest::aRefusedLabelFolderIsToldByFileAndLine()
