@@ -15,6 +15,7 @@
 #include "rom/image_facts.h"
 #include "rom/image_diff.h"
 #include "rom/image_facts_text.h"
+#include "rom/record_io.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -384,14 +385,14 @@ void CompareWindow::TakeValue_Click()
     int values = 0;
     for (const Taken& t : taken) {
         const Table& table = *t.table->table;
-        const std::size_t at = std::size_t(table.base) + std::size_t(t.index) * table.recordSize;
-        if (at + table.recordSize > m_loaded.size() || at + table.recordSize > m_otherBytes.size())
+        const auto ours = recordIn(m_loaded, table, t.index);
+        const auto theirs = recordIn(m_otherBytes, table, t.index);
+        if (!ours || !theirs)
             continue;
-        Bytes expected(m_loaded.begin() + std::ptrdiff_t(at), m_loaded.begin() + std::ptrdiff_t(at + table.recordSize));
+        Bytes expected(ours->begin(), ours->end());
         Bytes record = expected;
-        const std::span<const std::uint8_t> from(m_otherBytes.data() + at, table.recordSize);
         for (const KeyedField* field : t.fields)
-            copyFieldValue(*field, record, from);
+            copyFieldValue(*field, record, *theirs);
         values += int(t.fields.size());
         if (record == expected)
             continue;

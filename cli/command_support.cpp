@@ -3,6 +3,8 @@
 #include "cli/commands.h"
 #include "rom/files.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <ostream>
 
@@ -66,4 +68,22 @@ void writeResult(CommandIo& io, std::string_view data, const OutputOptions& outp
                                       output.force ? Existing::Replace : Existing::Refuse);
         !written)
         failWrite(written.error(), output.force);
+}
+
+void addLabelsOption(CLI::App* command, std::string& folder)
+{
+    command->add_option("--labels", folder,
+                        "A label set: a folder of list texts (items.txt, enemies.txt, ...) as the windows' Settings > "
+                        "Label Set takes, for the list values shown and typed")
+        ->type_name("FOLDER");
+}
+
+std::unique_ptr<LabelsInUse> labelsArgument(const std::string& folder)
+{
+    if (folder.empty())
+        return nullptr;
+    auto labels = UserLabels::read(folder);
+    if (!labels)
+        failRefused("the label set was not taken: " + labels.error());
+    return std::make_unique<LabelsInUse>(std::move(labels.value()));
 }

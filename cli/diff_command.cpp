@@ -33,22 +33,24 @@ public:
         sub->add_option("IMAGE_A", m_a, "The first image")->required();
         sub->add_option("IMAGE_B", m_b, "The second image")->required();
         sub->add_flag("--json", m_json, "As a JSON object");
+        addLabelsOption(sub, m_labels);
         return sub;
     }
 
     int run(CommandIo& io) override
     {
+        const auto labels = labelSetArgument(m_labels);
         const Bytes a = loadImage(m_a);
         const Bytes b = loadImage(m_b);
         const ImageDiff diff = diffImages(a, b);
         if (m_json)
             io.out << json(diff, a.size(), b.size()).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
         else
-            io.out << text(diff, a.size(), b.size());
+            io.out << text(diff, a.size(), b.size(), labels != nullptr);
         return diff.equal() ? kExitDone : kExitDifferent;
     }
 
-    std::string usage() const override { return "veldra-cli diff IMAGE_A IMAGE_B [--json]"; }
+    std::string usage() const override { return "veldra-cli diff IMAGE_A IMAGE_B [--json] [--labels FOLDER]"; }
     // an answer that could not be printed is neither "equal" nor "different"
     int outputFailureExit() const override { return kExitTrouble; }
 
@@ -66,13 +68,26 @@ private:
         }
     }
 
-    static std::string text(const ImageDiff& diff, std::size_t sizeA, std::size_t sizeB)
+    // a refused label set leaves the images uncompared: neither "equal" nor "different"
+    static std::unique_ptr<LabelsInUse> labelSetArgument(const std::string& folder)
+    {
+        try {
+            return labelsArgument(folder);
+        } catch (CommandFailure& failure) {
+            failure.exitCode = kExitTrouble;
+            throw;
+        }
+    }
+
+    // `withLabels`: a list value with its entry's label, as --labels asks
+    static std::string text(const ImageDiff& diff, std::size_t sizeA, std::size_t sizeB, bool withLabels)
     {
         std::string out;
         if (diff.sizesDiffer)
             out += "size: " + std::to_string(sizeA) + " -> " + std::to_string(sizeB) + " bytes\n";
         for (const FieldDifference& d : diff.fields)
-            out += changeLine(d) + "\n";
+            out += changeLine(d, withLabels) + "
+";
         for (const UnshownDifference& d : diff.unshown)
             out += std::string(d.table->key()) + "[" + std::to_string(d.index) + "]: bytes differ that no field shows, "
                    + runText(d.bytes) + "\n";
@@ -113,6 +128,7 @@ private:
 
     std::string m_a;
     std::string m_b;
+    std::string m_labels;
     bool m_json = false;
 };
 

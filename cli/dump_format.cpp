@@ -13,7 +13,7 @@ std::string dumped(const Json& json) { return json.dump(-1, ' ', false, Json::er
 // the JSON library. A full dump stays a few milliseconds this way.
 class EntryWriter {
 public:
-    explicit EntryWriter(const KeyedTable& table) : m_table(table)
+    EntryWriter(const KeyedTable& table, bool labels) : m_table(table), m_labels(labels)
     {
         for (const KeyedField& field : table.fields)
             m_keys.push_back("," + dumped(Json(field.key)) + ":");
@@ -33,18 +33,26 @@ public:
             else
                 out += dumped(Json(std::get<std::string>(value)));
         }
+        if (m_labels) {
+            Json labels = Json::object();
+            for (const KeyedField& field : m_table.fields)
+                if (const std::string* label = valueLabel(field, record))
+                    labels[field.key] = *label;
+            out += ",\"labels\":" + dumped(labels);
+        }
         out += '}';
     }
 
 private:
     const KeyedTable& m_table;
+    bool m_labels;
     std::vector<std::string> m_keys;
 };
 
 }  // namespace
 
 std::string dumpJson(const std::string& path, std::uint64_t size, const TableBlocks& blocks,
-                     const std::vector<const KeyedTable*>& tables)
+                     const std::vector<const KeyedTable*>& tables, bool labels)
 {
     std::string out = "{\n  \"image\": " + dumped(Json{{"path", path}, {"size", size}}) + ",\n  \"tables\": {";
     out.reserve(512 * 1024);
@@ -53,7 +61,7 @@ std::string dumpJson(const std::string& path, std::uint64_t size, const TableBlo
         out += firstTable ? "\n    " : ",\n    ";
         firstTable = false;
         out += dumped(Json(std::string(table->key()))) + ": [";
-        const EntryWriter writer(*table);
+        const EntryWriter writer(*table, labels);
         const int count = table->table->count;
         for (int i = 0; i < count; ++i) {
             out += i == 0 ? "\n      " : ",\n      ";

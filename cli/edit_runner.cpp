@@ -56,7 +56,7 @@ int runEdits(CommandIo& io, ImageHistory& history, const RomImage& image, const 
     std::string lines;
     for (const RecordChange& change : plan.changes) {
         for (const FieldChange& field : fieldChanges(*change.table, change.before, change.after)) {
-            lines += changeLine(*change.table, change.index, field) + "\n";
+            lines += changeLine(*change.table, change.index, field, options.labels) + "\n";
             ++fields;
         }
     }

@@ -11,11 +11,12 @@
 // Runs a batch of edits for set and import: every value is checked first and
 // every refusal listed (then nothing is written); else each change is printed
 // as "table[index].key: old -> new" and the changed records are written in
-// place, unless `dryRun`.
+// place, all in one save, unless `dryRun`.
 struct EditOptions {
     bool dryRun = false;
     bool summary = false;  // end with a count of the changes
     std::string source;    // the command, as the save history names it ("veldra-cli set")
+    bool labels = false;   // list values shown with their entries' labels (--labels)
 };
 
 // `earlier` are refusals found before (in the shape of an import file), listed first.

@@ -22,6 +22,7 @@ public:
         sub->add_option("INDEX", m_index, "The entry, from 0")->required();
         sub->add_option("KEY", m_key, "One field (a key or a control name)");
         sub->add_flag("--json", m_json, "As a JSON object");
+        addLabelsOption(sub, m_labels);
         return sub;
     }
 
@@ -30,6 +31,7 @@ public:
         const KeyedTable& table = tableArgument(m_table);
         const int index = indexArgument(table, m_index);
         const KeyedField* only = m_key.empty() ? nullptr : &keyArgument(table, m_key);
+        const auto labels = labelsArgument(m_labels);
         const auto read = readRecord(RomImage(pathFromUtf8(m_image)), *table.table, index);
         if (!read)
             failRefused(read.error());
@@ -44,7 +46,7 @@ public:
         return kExitDone;
     }
 
-    std::string usage() const override { return "veldra-cli get IMAGE TABLE INDEX [KEY] [--json]"; }
+    std::string usage() const override { return "veldra-cli get IMAGE TABLE INDEX [KEY] [--json] [--labels FOLDER]"; }
 
 private:
     static Json json(const KeyedTable& table, int index, const KeyedField* only, std::span<const std::uint8_t> record)
@@ -75,6 +77,7 @@ private:
     std::string m_table;
     std::string m_index;
     std::string m_key;
+    std::string m_labels;
     bool m_json = false;
 };
 

@@ -1,6 +1,7 @@
-// veldra-cli history IMAGE [--json]
+// veldra-cli history IMAGE [--json] [--labels FOLDER]
 // veldra-cli undo IMAGE
 // veldra-cli redo IMAGE
+#include "cli/command_support.h"
 #include "cli/commands.h"
 #include "rom/history/checked_write.h"
 #include "rom/history/field_changes.h"
@@ -82,11 +83,13 @@ public:
                                                       "each marked in effect or undone; by windows and the tool alike.");
         sub->add_option("IMAGE", m_image, "The ROM image")->required();
         sub->add_flag("--json", m_json, "As a JSON object");
+        addLabelsOption(sub, m_labels);
         return sub;
     }
 
     int run(CommandIo& io) override
     {
+        const auto labels = labelsArgument(m_labels);
         const RomImage image = imageArgument(m_image);
         ImageHistory history;
         history.open(image.path());
@@ -139,10 +142,11 @@ public:
         return kExitDone;
     }
 
-    std::string usage() const override { return "veldra-cli history IMAGE [--json]"; }
+    std::string usage() const override { return "veldra-cli history IMAGE [--json] [--labels FOLDER]"; }
 
 private:
     std::string m_image;
+    std::string m_labels;
     bool m_json = false;
 };
 

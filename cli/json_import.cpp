@@ -142,7 +142,7 @@ private:
         case Level::Entry:
             if (m_key == "index")
                 m_index.reset();
-            else
+            else if (m_key != "labels")  // what dump --labels adds: shown, not imported
                 m_pairs.push_back({m_key, std::nullopt});
             return skip(true);
         }

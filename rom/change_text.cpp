@@ -11,18 +11,22 @@ std::string fieldPath(const KeyedTable& table, int index, const KeyedField& fiel
     return std::string(table.key()) + "[" + std::to_string(index) + "]." + field.key;
 }
 
-std::string changeLine(const KeyedTable& table, int index, const FieldChange& change)
+std::string changeLine(const KeyedTable& table, int index, const FieldChange& change, bool withLabels)
 {
     const KeyedField& field = *change.field;
+    // the tool names a list value's entry only when a label set was asked for
+    const std::string* before = withLabels ? change.labelBefore : nullptr;
+    const std::string* after = withLabels ? change.labelAfter : nullptr;
     return fieldPath(table, index, field) + ": "
-           + beforeAfter(valueText(field, change.before, nullptr, ValueStyle::Shown),
-                         valueText(field, change.after, nullptr, ValueStyle::Shown));
+           + beforeAfter(valueText(field, change.before, before, ValueStyle::Shown),
+                         valueText(field, change.after, after, ValueStyle::Shown));
 }
 
-std::string changeLine(const FieldDifference& difference)
+std::string changeLine(const FieldDifference& difference, bool withLabels)
 {
     return changeLine(*difference.table, difference.index,
-                      FieldChange{difference.field, difference.a, difference.b, difference.labelA, difference.labelB});
+                      FieldChange{difference.field, difference.a, difference.b, difference.labelA, difference.labelB},
+                      withLabels);
 }
 
 std::string changeLine(const FieldChange& change, ValueStyle style)

@@ -14,12 +14,13 @@
 std::string fieldPath(const KeyedTable& table, int index, const KeyedField& field);
 
 // One changed field as the tool prints it: "enemy-stats[3].hp: 100 -> 110",
-// the values in the Shown style without their labels; a name quoted, its
-// trailing blanks inside the quotes. The tool's set, import and diff, the
-// grid's save question and the page's changes panel list changes so.
-std::string changeLine(const KeyedTable& table, int index, const FieldChange& change);
+// the values in the Shown style; a name quoted, its trailing blanks inside
+// the quotes. The tool's set, import and diff, the grid's save question and
+// the page's changes panel list changes so. `withLabels` (the tool's
+// --labels) adds a list value's label: "weapons[2].effect: 0 (None) -> 36 (Random 'stop')".
+std::string changeLine(const KeyedTable& table, int index, const FieldChange& change, bool withLabels = false);
 // The same for a field that differs between two images (a to b).
-std::string changeLine(const FieldDifference& difference);
+std::string changeLine(const FieldDifference& difference, bool withLabels = false);
 
 // One changed field named by its label, for a window: "Attack 98 -> 120" in
 // the Sentence style (the history), "Attack: Sword -> Axe" in the others (the

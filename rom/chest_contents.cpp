@@ -99,3 +99,21 @@ Result<int> resolveChestItem(std::string_view typed, int shown, Notation notatio
                                 + std::to_string(kMaxChestItem)
                                 + ". Choose an entry, or type the label or the number of one.");
 }
+
+Result<ChestStored> storeChestContents(std::uint16_t before, const ChestChoice& choice, Notation notation, ValueFit fit)
+{
+    ChestStored stored{0, std::nullopt};
+    std::string value(choice.value);
+    if (choice.itemShown) {
+        const auto item = resolveChestItem(choice.value, *choice.itemShown, notation, fit);
+        if (!item)
+            return Result<ChestStored>::failure(item.error());
+        stored.item = *item;
+        value = std::to_string(*item);
+    }
+    const auto word = encodeChestContents(choice.gold, choice.event, value, before, notation);
+    if (!word)
+        return Result<ChestStored>::failure(word.error());
+    stored.word = *word;
+    return stored;
+}

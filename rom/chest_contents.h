@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // A chest's contents word packs its type with its value: bit 15 marks gold
@@ -50,3 +51,23 @@ Result<std::uint16_t> encodeChestContents(bool gold, bool event, std::string_vie
 // `shown` is the item number shown now; `fit` as resolveTypedValue takes it.
 Result<int> resolveChestItem(std::string_view typed, int shown, Notation notation = Notation::Window,
                              ValueFit fit = ValueFit::Adjust);
+
+// What a chest's Save is given: the type flags chosen and the value as text.
+// `itemShown` is set when the value was typed over the item list: it is then
+// taken as resolveChestItem takes it, over the item shown before the typing.
+struct ChestChoice {
+    bool gold;
+    bool event;
+    std::string_view value;
+    std::optional<int> itemShown;
+};
+
+struct ChestStored {
+    std::uint16_t word;
+    std::optional<int> item;  // the item number a typed item stood for
+};
+
+// The contents word a chest's Save makes of `choice` over the word `before`:
+// the one rule of the chest window's Save and of the tool's type and value.
+Result<ChestStored> storeChestContents(std::uint16_t before, const ChestChoice& choice,
+                                       Notation notation = Notation::Window, ValueFit fit = ValueFit::Adjust);

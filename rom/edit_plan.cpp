@@ -3,6 +3,7 @@
 #include "rom/history/checked_write.h"
 #include "rom/history/image_history.h"
 #include "rom/record_io.h"
+#include "rom/relative_value.h"
 
 #include <algorithm>
 #include <utility>
@@ -82,12 +83,33 @@ EditPlan planEdits(const RecordReader& read, std::span<const FieldEdit> edits, N
         }
         inputs.clear();
         refused.clear();
-        for (std::size_t e : entry.edits)
-            inputs.push_back({edits[e].field, edits[e].text});
+        // a change of a number becomes the number it makes of the value read
+        std::vector<std::string> made(entry.edits.size());  // sized once: the inputs view these texts
+        std::vector<std::size_t> editOf;  // the edit each input comes from
+        for (std::size_t n = 0; n < entry.edits.size(); ++n) {
+            const FieldEdit& edit = edits[entry.edits[n]];
+            std::string_view text = edit.text;
+            if (edit.relative) {
+                const auto change = relativeChange(edit.text, notation);
+                const auto whole = change ? applyRelative(*edit.field, *before, *change)
+                                          : Result<std::int64_t>::failure(edit.field->label + ": \"" + edit.text
+                                                                          + "\" is no change of a number: +, - or * "
+                                                                            "and a number without a sign (+10, -2, *1.5).");
+                if (!whole) {
+                    plan.refusals.push_back({placeOf(edit), whole.error()});
+                    continue;
+                }
+                made[n] = std::to_string(*whole);
+                text = made[n];
+            }
+            inputs.push_back({edit.field, text});
+            editOf.push_back(entry.edits[n]);
+        }
+        const bool changesRefused = editOf.size() < entry.edits.size();
         Bytes after = applyInputs(*before, inputs, refused, notation, fit);
         for (InputRefusal& r : refused)
-            plan.refusals.push_back({placeOf(edits[entry.edits[r.input]]), std::move(r.reason)});
-        if (refused.empty() && after != *before)
+            plan.refusals.push_back({placeOf(edits[editOf[r.input]]), std::move(r.reason)});
+        if (refused.empty() && !changesRefused && after != *before)
             plan.changes.push_back({entry.table, entry.index, std::move(before.value()), std::move(after)});
     }
     return plan;
@@ -96,13 +118,10 @@ EditPlan planEdits(const RecordReader& read, std::span<const FieldEdit> edits, N
 RecordReader recordsOf(std::span<const std::uint8_t> image)
 {
     return [image](const Table& table, int index) -> Result<Bytes> {
-        const auto position = recordPosition(table, index);
-        if (!position)
-            return Result<Bytes>::failure(position.error());
-        const std::size_t at = *position;
-        if (at + table.recordSize > image.size())
-            return Result<Bytes>::failure("the file ends before this entry of the " + std::string(table.name) + " table");
-        return Bytes(image.begin() + at, image.begin() + at + table.recordSize);
+        const auto record = recordIn(image, table, index);
+        if (!record)
+            return Result<Bytes>::failure(record.error());
+        return Bytes(record->begin(), record->end());
     };
 }
 

@@ -32,6 +32,9 @@ struct FieldEdit {
     const KeyedField* field;
     std::string text;    // the value as typed
     EditPlace place;
+    // `text` is a change of the value the record holds ("+10", "*1.5"), by
+    // the rule of rom/relative_value.h, rather than a value
+    bool relative = false;
 };
 
 // "tables.weapons[0].attack (weapons[2].attack)", "line 4, column 2 (weapons[2].attack)", "weapons[2].attack"

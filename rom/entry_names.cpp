@@ -1,6 +1,6 @@
 #include "rom/entry_names.h"
 
-#include "rom/label_data.h"
+#include "rom/user_labels.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string entryListText(const Table& table, int index)
     if (&table == &tables::chests)
         return "Chest Number : " + std::to_string(index);
     if (const EntryListSource* source = entryListSource(table)) {
-        const std::vector<std::string>& lines = builtinLabels(source->labels);
+        const std::vector<std::string>& lines = listLabels(source->labels);
         const long line = long(source->first) + index;
         if (index >= 0 && line < long(lines.size()))
             return lines[std::size_t(line)];

@@ -1,6 +1,8 @@
 #include "rom/field_lists.h"
 
-#include "rom/label_data.h"
+#include "rom/user_labels.h"
+
+#include <mutex>
 
 #include <vector>
 
@@ -85,6 +87,26 @@ const std::vector<ValueListEntry> kHitEffects = numbered({
     "22 - Deals more damage than usual",
 });
 
+// The item and enemy lists, of the labels in use: made again when those change.
+std::span<const ValueListEntry> labelledList(ValueListId id)
+{
+    struct Made {
+        std::uint64_t generation = ~std::uint64_t(0);
+        std::vector<ValueListEntry> items, itemBytes, enemies;
+    };
+    static std::mutex guard;
+    static Made made;
+    const std::lock_guard lock(guard);
+    if (const std::uint64_t now = labelsInUseGeneration(); now != made.generation) {
+        made.items = numbered(listLabels("items"));
+        // an item byte cannot name the last four items: their entries stand for 0
+        made.itemBytes = numbered(listLabels("items"), 256);
+        made.enemies = numbered(listLabels("enemies"));
+        made.generation = now;
+    }
+    return id == ValueListId::Items ? made.items : id == ValueListId::ItemBytes ? made.itemBytes : made.enemies;
+}
+
 }  // namespace
 
 int entryShowing(std::span<const ValueListEntry> list, int stored)
@@ -134,19 +156,10 @@ std::span<const ValueListEntry> valueList(ValueListId id)
         return kArmorEffects;
     case ValueListId::HitEffects:
         return kHitEffects;
-    case ValueListId::Items: {
-        static const std::vector<ValueListEntry> items = numbered(builtinLabels("items"));
-        return items;
-    }
-    case ValueListId::ItemBytes: {
-        // an item byte cannot name the last four items: their entries stand for 0
-        static const std::vector<ValueListEntry> items = numbered(builtinLabels("items"), 256);
-        return items;
-    }
-    case ValueListId::Enemies: {
-        static const std::vector<ValueListEntry> enemies = numbered(builtinLabels("enemies"));
-        return enemies;
-    }
+    case ValueListId::Items:
+    case ValueListId::ItemBytes:
+    case ValueListId::Enemies:
+        return labelledList(id);
     }
     return {};
 }

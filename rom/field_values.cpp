@@ -98,23 +98,19 @@ void storeChest(Bytes& record, std::span<const FieldInput> inputs, const int (&a
         }
         newType = *parsed;
     }
-    std::string valueText = valueAt >= 0 ? std::string(inputs[std::size_t(valueAt)].text) : std::to_string(current.value);
-    const int where = valueAt >= 0 ? valueAt : typeAt;
-    if (valueAt >= 0 && newType == ChestType::Item) {
-        auto item = resolveChestItem(valueText, current.type == ChestType::Item ? current.value : 0, notation, fit);
-        if (!item) {
-            refuse(where, item.error());
-            return;
-        }
-        valueText = std::to_string(*item);
-    }
-    auto word = encodeChestContents(newType == ChestType::Gold, newType == ChestType::Event, valueText, before, notation);
-    if (!word) {
-        refuse(where, word.error());
+    const std::string valueText =
+        valueAt >= 0 ? std::string(inputs[std::size_t(valueAt)].text) : std::to_string(current.value);
+    ChestChoice choice{newType == ChestType::Gold, newType == ChestType::Event, valueText, std::nullopt};
+    // an item's value may name an entry of the item list, as typed into the window's drop-down
+    if (valueAt >= 0 && newType == ChestType::Item)
+        choice.itemShown = current.type == ChestType::Item ? current.value : 0;
+    const auto stored = storeChestContents(before, choice, notation, fit);
+    if (!stored) {
+        refuse(valueAt >= 0 ? valueAt : typeAt, stored.error());
         return;
     }
-    if (!contentsRefused(*word))
-        putWord(record, f.offset, *word);
+    if (!contentsRefused(stored->word))
+        putWord(record, f.offset, stored->word);
 }
 
 }  // namespace

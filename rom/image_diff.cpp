@@ -1,5 +1,7 @@
 #include "rom/image_diff.h"
 
+#include "rom/record_io.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,14 +73,16 @@ ImageDiff diffImages(std::span<const std::uint8_t> a, std::span<const std::uint8
     diff.sizesDiffer = a.size() != b.size();
     for (const KeyedTable& t : keyedTables()) {
         for (int i = 0; i < t.table->count; ++i) {
-            const std::uint64_t at = t.table->base + std::uint64_t(i) * t.table->recordSize;
-            const std::uint64_t end = at + t.table->recordSize;
-            if (end > a.size() || end > b.size()) {
+            const auto inA = recordIn(a, *t.table, i);
+            const auto inB = recordIn(b, *t.table, i);
+            if (!inA || !inB) {
                 addMissing(t, i, a.size(), b.size(), diff.missing);
                 break;
             }
-            const auto ra = a.subspan(at, t.table->recordSize);
-            const auto rb = b.subspan(at, t.table->recordSize);
+            const std::span<const std::uint8_t> ra = *inA;
+            const std::span<const std::uint8_t> rb = *inB;
+            const std::uint64_t at = std::uint64_t(ra.data() - a.data());
+            const std::uint64_t end = at + t.table->recordSize;
             if (std::equal(ra.begin(), ra.end(), rb.begin()))
                 continue;
             const std::size_t shownBefore = diff.fields.size();

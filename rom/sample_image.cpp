@@ -3,6 +3,7 @@
 #include "rom/files.h"
 #include "rom/game_text.h"
 #include "rom/image_facts.h"
+#include "rom/record_io.h"
 #include "rom/tables.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ private:
 
 std::uint8_t* recordAt(Bytes& image, const Table& table, int index)
 {
-    return image.data() + *recordPosition(table, index);
+    return writableRecordIn(image, table, index)->data();
 }
 
 void fillNames(Bytes& image, Noise& noise)

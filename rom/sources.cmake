@@ -19,6 +19,8 @@ set(VELDRA_CORE_SOURCES
   entry_filter.h
   entry_names.cpp
   entry_names.h
+  entry_selection.cpp
+  entry_selection.h
   field_keys.cpp
   field_keys.h
   field_lists.cpp
@@ -88,6 +90,8 @@ set(VELDRA_CORE_SOURCES
   platform/path_text.h
   record_io.cpp
   record_io.h
+  relative_value.cpp
+  relative_value.h
   regular_file.cpp
   regular_file.h
   result.h
@@ -99,6 +103,8 @@ set(VELDRA_CORE_SOURCES
   table_blocks.h
   tables.cpp
   tables.h
+  user_labels.cpp
+  user_labels.h
   value_list.cpp
   value_list.h
   value_text.cpp

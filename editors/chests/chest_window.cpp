@@ -187,32 +187,29 @@ void ChestWindow::showOwnFields(const Bytes& record)
 // Text typed into the shown item drop-down takes effect at Save, as a pick
 // would: an entry's label or number picks that entry, an item number past the
 // list is taken as it is, anything else refuses the Save.
-Status ChestWindow::applyTypedItem()
-{
-    if (m_c3->isHidden())
-        return success();
-    const QString typed = m_c3->currentText();
-    const int current = m_c3->currentIndex();
-    if (typed == (current >= 0 ? m_c3->itemText(current) : QString::number(m_c3->value())))
-        return success();  // nothing typed since the last pick or read
-    const auto item = resolveChestItem(typed.toStdString(), m_c3->value());
-    if (!item)
-        return Status::failure(item.error());
-    m_c3->showStored(*item);
-    m_text1->setText(QString::number(*item));
-    return success();
-}
-
 Result<Bytes> ChestWindow::collectOwnFields(Bytes record)
 {
-    const Status typed = applyTypedItem();
-    if (!typed)
-        return Result<Bytes>::failure(typed.error());
-    const auto word = encodeChestContents(isChecked(m_gold), isChecked(m_events), m_text1->text().toStdString(),
-                                          wordAt(record, kContents));
-    if (!word)
-        return Result<Bytes>::failure(word.error());
-    putWord(record, kContents, *word);
+    const std::string amount = m_text1->text().toStdString();
+    ChestChoice choice{isChecked(m_gold), isChecked(m_events), amount, std::nullopt};
+    std::string typed;
+    if (!m_c3->isHidden()) {
+        const QString text = m_c3->currentText();
+        const int current = m_c3->currentIndex();
+        // nothing typed since the last pick or read: the value is the one picked
+        if (text != (current >= 0 ? m_c3->itemText(current) : QString::number(m_c3->value()))) {
+            typed = text.toStdString();
+            choice.value = typed;
+            choice.itemShown = m_c3->value();
+        }
+    }
+    const auto stored = storeChestContents(wordAt(record, kContents), choice);
+    if (!stored)
+        return Result<Bytes>::failure(stored.error());
+    if (stored->item) {
+        m_c3->showStored(*stored->item);
+        m_text1->setText(QString::number(*stored->item));
+    }
+    putWord(record, kContents, stored->word);
     return record;
 }
 

@@ -28,7 +28,6 @@ private:
     void makeValueFrames(QWidget* frame1);
     void makeLocationFrame(QWidget* frame1);
     void makeTypeFrame(QWidget* frame1);
-    Status applyTypedItem();
 
     ValueCombo* m_c3 = nullptr;
     QLineEdit* m_text1 = nullptr;

@@ -1,6 +1,7 @@
 #include "editors/common/history_notifier.h"
 
 #include "editors/common/editor_window.h"
+#include "rom/record_io.h"
 #include "rom/tables.h"
 
 #include <algorithm>
@@ -110,17 +111,11 @@ void HistoryNotifier::imageReplaced(const Bytes& before, const Bytes& after)
 {
     for (const Table* table : tables::all()) {
         for (int i = 0; i < table->count; ++i) {
-            const auto position = recordPosition(*table, i);
-            if (!position)
+            const auto was = recordIn(before, *table, i);
+            const auto now = recordIn(after, *table, i);
+            if (!now || (was && std::equal(was->begin(), was->end(), now->begin())))
                 continue;
-            const std::size_t at = *position;
-            const std::size_t end = at + table->recordSize;
-            const bool inBefore = end <= before.size(), inAfter = end <= after.size();
-            if (inBefore && inAfter && std::equal(before.begin() + at, before.begin() + end, after.begin() + at))
-                continue;
-            if (inAfter)
-                emit recordChanged({table, i, Bytes(after.begin() + at, after.begin() + end), QStringLiteral("Restore"),
-                                    QString(), false});
+            emit recordChanged({table, i, Bytes(now->begin(), now->end()), QStringLiteral("Restore"), QString(), false});
         }
     }
     emit changed();

@@ -5,6 +5,7 @@
 #include "rom/field_place.h"
 #include "rom/field_values.h"
 #include "rom/game_text.h"
+#include "rom/relative_value.h"
 #include "rom/table_blocks.h"
 #include "rom/value_text.h"
 
@@ -19,12 +20,6 @@ const QColor kRefusedColour{0xFF, 0xB8, 0xB8};
 const QColor kEditedColour{0xFF, 0xF0, 0xA0};
 
 bool isBit(const KeyedField& f) { return f.kind == KeyKind::Plain && f.field->width == Width::Bit; }
-
-// a field whose value is a number that "+10" can change
-bool takesRelative(const KeyedField& f)
-{
-    return (f.kind == KeyKind::Plain && f.field->width != Width::Bit) || f.kind == KeyKind::ChestValue;
-}
 
 // what a cell shows: a list field by its entry's label, anything else as typed
 QString cellText(const KeyedField& f, std::span<const std::uint8_t> record)
@@ -216,13 +211,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return false;
 }
 
-bool GridModel::isRelative(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.size() < 2 || (t[0] != QLatin1Char('+') && t[0] != QLatin1Char('-') && t[0] != QLatin1Char('*')))
-        return false;
-    return numericValue(t.mid(1).toStdString()).has_value();
-}
+bool GridModel::isRelative(const QString& text) { return relativeChange(text.toStdString()).has_value(); }
 
 QString GridModel::setCellText(int row, int column, const QString& text)
 {
@@ -232,30 +221,13 @@ QString GridModel::setCellText(int row, int column, const QString& text)
     Row& r = m_rows[std::size_t(row)];
     std::string typed = text.toStdString();
     r.ownRefusals.erase(column);
-    if (f->kind != KeyKind::Name && isRelative(text)) {
-        const QString t = text.trimmed();
-        const double operand = *numericValue(t.mid(1).toStdString());
-        if (!takesRelative(*f)) {
-            r.ownRefusals[column] = f->label + ": " + t.toStdString() + " changes a number, and this field holds "
-                                    + (isBit(*f) ? "a bit (true or false)." : "no number.");
-        } else {
-            const FieldValue now = readFieldValue(*f, r.edited);
-            const double base = double(std::get<std::int64_t>(now));
-            const QChar op = t[0];
-            const double result = op == QLatin1Char('+') ? base + operand : op == QLatin1Char('-') ? base - operand : base * operand;
-            const std::int64_t min = f->min.value_or(0);
-            const std::int64_t max = f->max.value_or(65535);
-            // rounded as a Save rounds a typed number: half to even
-            const std::int64_t whole = roundHalfEven(result).value_or(max + 1);
-            if (whole < min || whole > max) {
-                char shown[32];
-                std::snprintf(shown, sizeof shown, "%.15g", result);
-                r.ownRefusals[column] = f->label + ": " + std::to_string(std::get<std::int64_t>(now)) + " " + t.toStdString()
-                                        + " makes " + shown + ", outside " + std::to_string(min) + ".." + std::to_string(max) + ".";
-            } else {
-                typed = std::to_string(whole);
-            }
-        }
+    // a name may read "+10"; any other field takes it as a change of its number
+    if (const auto change = relativeChange(typed); change && f->kind != KeyKind::Name) {
+        const auto whole = applyRelative(*f, r.edited, *change);
+        if (whole)
+            typed = std::to_string(*whole);
+        else
+            r.ownRefusals[column] = whole.error();
     }
     r.texts[column] = typed;
     restore(row);
