@@ -2,7 +2,7 @@
 #include "tests/support/test_support.h"
 
 #include "app/app_shell.h"
-#include "app/compare_window.h"
+#include "editors/compare/compare_window.h"
 #include "app/emulator.h"
 #include "editors/common/labels.h"
 #include "editors/enemy/monster_window.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class Platform;
@@ -7,9 +8,10 @@ class QWidget;
 class SaveLog;
 
 // What an editor window needs from the application around it.
-class EditorHost {
+class EditorHost : public QObject {
+    Q_OBJECT
 public:
-    virtual ~EditorHost() = default;
+    ~EditorHost() override = default;
 
     // The image accepted last in the main window; empty before any was accepted.
     virtual QString romPath() const = 0;
@@ -19,4 +21,10 @@ public:
     // Shows the window with this object name, creating it when it is not open,
     // bringing it forward when it is. nullptr for an unknown name.
     virtual QWidget* showWindow(const QString& objectName) = 0;
+
+signals:
+    // The editors work on the image at `path` from now on (a Load, a recent
+    // image, a file dropped, a copy without its header): a window that shows
+    // facts of the image being edited reads them again.
+    void imageAccepted(const QString& path);
 };
