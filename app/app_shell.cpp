@@ -3,6 +3,7 @@
 #include "app/editor_catalog.h"
 #include "app/main_window.h"
 #include "app/settings_menu.h"
+#include "editors/common/editor_window.h"
 #include "editors/common/platform.h"
 
 #include <QApplication>
@@ -44,6 +45,18 @@ void AppShell::acceptImage(const QString& path)
 }
 
 QWidget* AppShell::showWindow(const QString& objectName) { return m_windows.show(objectName); }
+
+QStringList AppShell::unsavedEditsOf(std::span<const ExpectedWrite> writes) const
+{
+    QStringList holders;
+    for (const QString& name : m_windows.openWindows())
+        if (const auto* editor = qobject_cast<const EditorWindow*>(m_windows.find(name)))
+            for (const ExpectedWrite& w : writes)
+                if (const QString held = editor->unsavedEditsOf(*w.table, w.index); !held.isEmpty())
+                    holders << held;
+    holders.removeDuplicates();
+    return holders;
+}
 
 void AppShell::start(const QString& image)
 {

@@ -25,6 +25,7 @@ public:
     Platform& platform() override { return m_platform; }
     SaveLog& saveLog() override { return m_saveLog; }
     QWidget* showWindow(const QString& objectName) override;
+    QStringList unsavedEditsOf(std::span<const ExpectedWrite> writes) const override;
 
     void acceptImage(const QString& path) override;
 

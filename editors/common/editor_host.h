@@ -1,7 +1,12 @@
 #pragma once
 
+#include "rom/history/checked_write.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <span>
 
 class Platform;
 class QWidget;
@@ -21,6 +26,9 @@ public:
     // Shows the window with this object name, creating it when it is not open,
     // bringing it forward when it is. nullptr for an unknown name.
     virtual QWidget* showWindow(const QString& objectName) = 0;
+    // The editor windows open that hold unsaved edits of a record `writes`
+    // would change, each as "Weapon (Sword 4)".
+    virtual QStringList unsavedEditsOf(std::span<const ExpectedWrite> writes) const = 0;
 
 signals:
     // The editors work on the image at `path` from now on (a Load, a recent

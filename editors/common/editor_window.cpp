@@ -70,7 +70,6 @@ EditorWindow::EditorWindow(EditorHost& host, const QString& objectName, const QS
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twips(clientWidthTwips), twips(clientHeightTwips));
     connect(&host.saveLog(), &SaveLog::recordChanged, this, &EditorWindow::recordChanged);
-    host.saveLog().watchEdits(this);
 
     // the keyboard of a document window: Save, and two ways to close
     auto* save = new QShortcut(QKeySequence::Save, this);

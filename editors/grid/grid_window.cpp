@@ -409,7 +409,7 @@ void GridWindow::GridSave_Click()
     for (const GridModel::Change& change : changes)
         writes.push_back({table.table, change.index, change.read, change.edited});
     // editors whose typing this save would replace are named, and give way only on Yes
-    const QStringList editors = m_host.saveLog().unsavedEditsOf(writes);
+    const QStringList editors = m_host.unsavedEditsOf(writes);
     const QString replaced =
         editors.isEmpty() ? QString()
                           : QStringLiteral("\n\nUnsaved edits in %1 would be replaced: %2. Yes drops them (%3 the saved "

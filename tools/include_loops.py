@@ -7,7 +7,7 @@ B's header. A loop is a module that uses itself through others: app/app_shell
 using app/main_window while app/main_window uses app/app_shell. That is
 stricter than loops of files, which a .cpp never closes.
 
-    tools/include_cycles.py [ROOT [FOLDER...]]
+    tools/include_loops.py [ROOT [FOLDER...]]
 
 ROOT is the source tree (default: this file's parent's parent), the folders
 those searched (default: app editors). Prints each loop found and exits 1, or
