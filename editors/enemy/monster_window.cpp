@@ -158,7 +158,8 @@ void MonsterWindow::showEntry(const Table& table, int index)
         const QSignalBlocker quiet(list);  // read above, once
         list->setCurrentRow(index);
     }
-    m_lists->shown()->scrollToItem(m_lists->shown()->item(index));
+    if (QListWidgetItem* item = m_lists->shown()->item(index))
+        m_lists->shown()->scrollToItem(item);
     for (EnemyPage* page : m_pages)
         if (&page->table() == &table)
             showPage(page);
