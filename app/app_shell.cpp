@@ -1,13 +1,10 @@
 #include "app/app_shell.h"
 
-#include "app/compare_window.h"
-#include "app/emulator.h"
-#include "app/image_info_window.h"
+#include "app/editor_catalog.h"
 #include "app/main_window.h"
 #include "app/settings_menu.h"
+#include "editors/common/editor_window.h"
 #include "editors/common/platform.h"
-#include "editors/grid/grid_window.h"
-#include "rom/files.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -19,8 +16,6 @@ AppShell::AppShell(Platform& platform) : m_platform(platform)
     // every window without an icon of its own takes the program's
     QApplication::setWindowIcon(applicationIcon());
     registerWindows(m_windows, *this);
-    m_windows.add(QStringLiteral("Compare"), [this] { return new CompareWindow(*this); });
-    m_windows.add(QStringLiteral("Emulator"), [] { return new EmulatorDialog; });
     m_main = std::make_unique<MainWindow>(*this);
     m_main->settingsMenu()->restoreLabelSet();
 }
@@ -29,7 +24,6 @@ AppShell::~AppShell() { m_windows.closeAll(); }
 
 void AppShell::acceptImage(const QString& path)
 {
-    const bool another = m_romPath.isEmpty() || !sameFile(m_romPath.toStdString(), path.toStdString());
     // the image's history is read back from its journal, saves of the tool and
     // of earlier runs included; without a journal, loading the same image
     // again keeps this run's saves (undo checks the bytes on disk anyway)
@@ -46,15 +40,23 @@ void AppShell::acceptImage(const QString& path)
     else if (auto* bar = m_main->findChild<QStatusBar*>())
         bar->clearMessage();
     m_romPath = path;
-    // an open table grid reads the image loaded: another one in place of its edits
-    if (auto* grid = qobject_cast<GridWindow*>(m_windows.find(QStringLiteral("Grid"))))
-        grid->imageLoaded(another);
-    // an open Image Info follows the image being edited
-    if (auto* info = qobject_cast<ImageInfoWindow*>(m_windows.find(QStringLiteral("ImageInfo"))))
-        info->showFacts(path);
+    // the open windows that show the image (the grid, Image Info, the compare) follow it
+    emit imageAccepted(path);
 }
 
 QWidget* AppShell::showWindow(const QString& objectName) { return m_windows.show(objectName); }
+
+QStringList AppShell::unsavedEditsOf(std::span<const ExpectedWrite> writes) const
+{
+    QStringList holders;
+    for (const QString& name : m_windows.openWindows())
+        if (const auto* editor = qobject_cast<const EditorWindow*>(m_windows.find(name)))
+            for (const ExpectedWrite& w : writes)
+                if (const QString held = editor->unsavedEditsOf(*w.table, w.index); !held.isEmpty())
+                    holders << held;
+    holders.removeDuplicates();
+    return holders;
+}
 
 void AppShell::start(const QString& image)
 {

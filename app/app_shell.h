@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/shell_host.h"
 #include "app/window_registry.h"
-#include "editors/common/editor_host.h"
 #include "editors/common/history_notifier.h"
 
 #include <QIcon>
@@ -13,21 +13,21 @@ class MainWindow;
 // The application around the windows: the image accepted last, the platform
 // seam and the registry of windows. The program makes one; tests make one per
 // case with a scripted platform.
-class AppShell : public EditorHost {
+class AppShell : public ShellHost {
 public:
     explicit AppShell(Platform& platform);
     ~AppShell() override;
 
     MainWindow& mainWindow() { return *m_main; }
-    WindowRegistry& windows() { return m_windows; }
+    WindowRegistry& windows() override { return m_windows; }
 
     QString romPath() const override { return m_romPath; }
     Platform& platform() override { return m_platform; }
     HistoryNotifier& historyNotifier() override { return m_historyNotifier; }
     QWidget* showWindow(const QString& objectName) override;
+    QStringList unsavedEditsOf(std::span<const ExpectedWrite> writes) const override;
 
-    // The editors work on `path` from now on; the history of another image is forgotten.
-    void acceptImage(const QString& path);
+    void acceptImage(const QString& path) override;
 
     // Shows the main window and loads `image` when one is named.
     void start(const QString& image);
@@ -42,6 +42,3 @@ private:
 
 // The program's icon, as drawn for its desktop entry.
 QIcon applicationIcon();
-
-// Registers every editor window and the about box with the registry.
-void registerWindows(WindowRegistry& registry, EditorHost& host);

@@ -1,13 +1,16 @@
 #include "app/editor_catalog.h"
 
 #include "app/about_dialog.h"
-#include "app/app_shell.h"
+#include "app/emulator.h"
 #include "app/history_settings_window.h"
 #include "app/history_window.h"
 #include "app/restore_points_window.h"
 #include "app/image_info_window.h"
+#include "app/window_registry.h"
 #include "editors/chests/chest_window.h"
+#include "editors/common/editor_host.h"
 #include "editors/common/window_finish.h"
+#include "editors/compare/compare_window.h"
 #include "editors/enemy/monster_window.h"
 #include "editors/equipment/accessory_window.h"
 #include "editors/equipment/equipment_window.h"
@@ -53,4 +56,6 @@ void registerWindows(WindowRegistry& registry, EditorHost& host)
     registry.add(QStringLiteral("RestorePoints"), [&host] { return new RestorePointsWindow(host); });
     registry.add(QStringLiteral("HistorySettings"), [&host] { return new HistorySettingsWindow(host); });
     registry.add(QStringLiteral("Grid"), [&host] { return createGridWindow(host); });
+    registry.add(QStringLiteral("Compare"), [&host] { return createCompareWindow(host); });
+    registry.add(QStringLiteral("Emulator"), [] { return new EmulatorDialog; });
 }

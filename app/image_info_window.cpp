@@ -34,6 +34,8 @@ ImageInfoWindow::ImageInfoWindow(EditorHost& host) : m_host(host)
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
     connect(m_fix, &QPushButton::clicked, this, &ImageInfoWindow::FixChecksum_Click);
+    // the window follows the image being edited
+    connect(&host, &EditorHost::imageAccepted, this, &ImageInfoWindow::showFacts);
 }
 
 void ImageInfoWindow::showFacts(const QString& path)

@@ -1,17 +1,19 @@
 #include "app/main_window.h"
 
-#include "app/app_shell.h"
 #include "app/editor_catalog.h"
 #include "app/history_window.h"
 #include "app/image_copy.h"
+#include "app/patch_actions.h"
 #include "app/recent_menu.h"
 #include "app/settings_menu.h"
-#include "app/tools_menu.h"
-#include "app/patch_actions.h"
+#include "app/shell_host.h"
 #include "app/tools_actions.h"
+#include "app/tools_menu.h"
+#include "app/window_registry.h"
 #include "editors/common/editor_window.h"
 #include "editors/common/font_fit.h"
 #include "editors/common/platform.h"
+#include "editors/common/history_notifier.h"
 #include "rom/identity.h"
 #include "rom/tables.h"
 
@@ -34,7 +36,7 @@ const QString kRejected = QStringLiteral("This is not a Veldra Saga ROM.");
 
 }  // namespace
 
-MainWindow::MainWindow(AppShell& shell) : m_shell(shell)
+MainWindow::MainWindow(ShellHost& shell) : m_shell(shell)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(kTitle);
@@ -93,9 +95,9 @@ void MainWindow::makeMenus()
     m_patches->addTo(file, exit);
     makeEditMenu();
     makeToolsMenu();
-    m_other = menuBar()->addMenu(QStringLiteral("Other"));
-    m_other->setObjectName(QStringLiteral("Other"));
-    QAction* gato = m_other->addAction(QStringLiteral("Gato"));
+    m_otherMenu = menuBar()->addMenu(QStringLiteral("Other"));
+    m_otherMenu->setObjectName(QStringLiteral("Other"));
+    QAction* gato = m_otherMenu->addAction(QStringLiteral("Gato"));
     gato->setObjectName(QStringLiteral("Gato1"));
     connect(gato, &QAction::triggered, this, &MainWindow::Gato1_Click);
     m_settings = new SettingsMenu(m_shell, this);
@@ -177,7 +179,7 @@ void MainWindow::RestorePoints_Click() { m_shell.showWindow(QStringLiteral("Rest
 void MainWindow::Form_Load()
 {
     m_list->setEnabled(false);
-    m_other->setEnabled(false);
+    m_otherMenu->setEnabled(false);
     m_saveCopy->setEnabled(false);
     m_tools->setImageLoaded(false);
 }
@@ -237,7 +239,7 @@ void MainWindow::loadImage(const QString& path)
     m_recent->rebuild();
     setWindowTitle(kTitle + kDash + QFileInfo(m_fileName).fileName());
     m_list->setEnabled(true);
-    m_other->setEnabled(true);
+    m_otherMenu->setEnabled(true);
     m_saveCopy->setEnabled(true);
     m_tools->setImageLoaded(true);
 }

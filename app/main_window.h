@@ -2,7 +2,7 @@
 
 #include <QMainWindow>
 
-class AppShell;
+class ShellHost;
 class PatchActions;
 class QAction;
 class QLabel;
@@ -16,18 +16,18 @@ class ToolsActions;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(AppShell& shell);
+    explicit MainWindow(ShellHost& shell);
 
-    void Form_Load();
+    void Form_Load();  // greys out the editors until an image is accepted
     void Load_Click();
     void SaveCopy_Click();
     void UndoSave_Click();
     void RedoSave_Click();
     void History_Click();
     void RestorePoints_Click();
-    void List1_Click();
+    void List1_Click();  // opens the editor selected
     void OpenEditor(std::int16_t index);
-    void Gato1_Click();
+    void Gato1_Click();  // opens the Gato window
     void Exit_Click();
     void Readme_Click();
     void About_Click();
@@ -50,10 +50,10 @@ private:
     void makeToolsMenu();
     void showUndoState();
 
-    AppShell& m_shell;
+    ShellHost& m_shell;
     QListWidget* m_list;
     QLabel* m_fecal;
-    QMenu* m_other = nullptr;
+    QMenu* m_otherMenu = nullptr;
     QAction* m_saveCopy = nullptr;
     QAction* m_undoSave = nullptr;
     QAction* m_redoSave = nullptr;

@@ -1,6 +1,7 @@
 #include "app/settings_menu.h"
 
-#include "app/app_shell.h"
+#include "app/shell_host.h"
+#include "app/window_registry.h"
 #include "editors/common/labels.h"
 #include "editors/common/platform.h"
 
@@ -14,7 +15,7 @@ const QString kKey = QStringLiteral("labelSet");
 
 }  // namespace
 
-SettingsMenu::SettingsMenu(AppShell& shell, QWidget* parent) : QMenu(QStringLiteral("Settings"), parent), m_shell(shell)
+SettingsMenu::SettingsMenu(ShellHost& shell, QWidget* parent) : QMenu(QStringLiteral("Settings"), parent), m_shell(shell)
 {
     setObjectName(QStringLiteral("Settings"));
     m_labelSet = addAction(QStringLiteral("Label Set..."));
@@ -33,7 +34,7 @@ SettingsMenu::SettingsMenu(AppShell& shell, QWidget* parent) : QMenu(QStringLite
     QAction* history = addAction(QStringLiteral("History..."));
     history->setObjectName(QStringLiteral("HistorySettings"));
     connect(history, &QAction::triggered, this, [this] { m_shell.showWindow(QStringLiteral("HistorySettings")); });
-    showChoice();
+    tickLabelsInUse();
 }
 
 void SettingsMenu::restoreLabelSet()
@@ -49,25 +50,25 @@ void SettingsMenu::restoreLabelSet()
                                     .arg(QString::fromStdString(used.error())));
         }
     }
-    showChoice();
+    tickLabelsInUse();
 }
 
 void SettingsMenu::LabelSet_Click()
 {
     const QString folder = m_shell.platform().chooseFolder(parentWidget(), QStringLiteral("Label Set"));
     if (folder.isEmpty()) {
-        showChoice();  // Cancel keeps the labels in use
+        tickLabelsInUse();  // Cancel keeps the labels in use
         return;
     }
     const Status used = useLabelFolder(folder);
-    showChoice();
+    tickLabelsInUse();
     if (!used) {
         m_shell.platform().showMessage(parentWidget(), QStringLiteral("The label set was not taken: %1.\nThe labels in use stay.")
                                                            .arg(QString::fromStdString(used.error())));
         return;
     }
     QSettings().setValue(kKey, labelFolder());
-    noteOpenEditors();
+    sayOpenEditorsKeepTheirLabels();
 }
 
 void SettingsMenu::BuiltInLabels_Click()
@@ -75,12 +76,12 @@ void SettingsMenu::BuiltInLabels_Click()
     const bool changed = !labelFolder().isEmpty();
     useBuiltInLabels();
     QSettings().remove(kKey);
-    showChoice();
+    tickLabelsInUse();
     if (changed)
-        noteOpenEditors();
+        sayOpenEditorsKeepTheirLabels();
 }
 
-void SettingsMenu::showChoice()
+void SettingsMenu::tickLabelsInUse()
 {
     const QString folder = labelFolder();
     m_labelSet->setChecked(!folder.isEmpty());
@@ -89,7 +90,7 @@ void SettingsMenu::showChoice()
                                             : QStringLiteral("In use: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
-void SettingsMenu::noteOpenEditors()
+void SettingsMenu::sayOpenEditorsKeepTheirLabels()
 {
     // a window fills its lists when it opens; edits in open windows are kept
     QStringList open = m_shell.windows().openWindows();

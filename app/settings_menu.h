@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-class AppShell;
+class ShellHost;
 class QAction;
 
 // Settings: which list texts the editors show, the built-in ones or the
@@ -10,7 +10,7 @@ class QAction;
 class SettingsMenu : public QMenu {
     Q_OBJECT
 public:
-    SettingsMenu(AppShell& shell, QWidget* parent);
+    SettingsMenu(ShellHost& shell, QWidget* parent);
 
     // Takes up the label set remembered from the last run; one that no longer
     // passes is reported and forgotten, and the built-in labels are used.
@@ -20,10 +20,10 @@ public:
     void BuiltInLabels_Click();
 
 private:
-    void showChoice();
-    void noteOpenEditors();
+    void tickLabelsInUse();
+    void sayOpenEditorsKeepTheirLabels();
 
-    AppShell& m_shell;
+    ShellHost& m_shell;
     QAction* m_labelSet;
     QAction* m_builtIn;
 };

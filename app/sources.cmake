@@ -9,8 +9,6 @@ set(VELDRA_APP_SOURCES
   app_shell.h
   command_line.cpp
   command_line.h
-  compare_window.cpp
-  compare_window.h
   editor_catalog.cpp
   editor_catalog.h
   emulator.cpp
@@ -40,6 +38,7 @@ set(VELDRA_APP_SOURCES
   restore_points_window.h
   settings_menu.cpp
   settings_menu.h
+  shell_host.h
   tools_actions.cpp
   tools_actions.h
   tools_menu.cpp

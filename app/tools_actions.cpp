@@ -1,12 +1,13 @@
 #include "app/tools_actions.h"
 
-#include "app/app_shell.h"
-#include "app/compare_window.h"
 #include "app/emulator.h"
+#include "app/shell_host.h"
+#include "app/window_registry.h"
 #include "editors/common/counted.h"
 #include "editors/common/editor_window.h"
 #include "editors/common/platform.h"
 #include "editors/common/history_notifier.h"
+#include "editors/compare/compare_window.h"
 #include "editors/grid/grid_model.h"
 #include "editors/grid/grid_window.h"
 #include "rom/entry_names.h"
@@ -18,7 +19,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
-ToolsActions::ToolsActions(AppShell& shell, QWidget* window) : QObject(window), m_shell(shell), m_window(window) {}
+ToolsActions::ToolsActions(ShellHost& shell, QWidget* window) : QObject(window), m_shell(shell), m_window(window) {}
 
 void ToolsActions::addTo(QMenu* tools)
 {

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class AppShell;
+class ShellHost;
 class QAction;
 class QMenu;
 class QWidget;
@@ -11,7 +11,7 @@ class QWidget;
 class ToolsActions : public QObject {
     Q_OBJECT
 public:
-    ToolsActions(AppShell& shell, QWidget* window);
+    ToolsActions(ShellHost& shell, QWidget* window);
 
     void addTo(QMenu* tools);
     void addSettingsTo(QMenu* settings);
@@ -23,7 +23,7 @@ public:
     void EmulatorSettings_Click();
 
 private:
-    AppShell& m_shell;
+    ShellHost& m_shell;
     QWidget* m_window;
     QAction* m_compare = nullptr;
     QAction* m_run = nullptr;

@@ -2,7 +2,7 @@
 // many line edits and a 256-entry list, on a generated image, offscreen.
 // Run with ./forge bench; the last lines give the ratio of the two.
 #include "app/app_shell.h"
-#include "app/compare_window.h"
+#include "editors/compare/compare_window.h"
 #include "app/quiet_platform.h"
 #include "editors/grid/grid_model.h"
 #include "editors/grid/grid_window.h"

@@ -16,6 +16,8 @@ set(VELDRA_EDITORS_SOURCES
   common/editor_host.h
   common/editor_window.cpp
   common/editor_window.h
+  common/entry_opener.cpp
+  common/entry_opener.h
   common/entry_field.cpp
   common/entry_field.h
   common/font_fit.cpp
@@ -49,6 +51,8 @@ set(VELDRA_EDITORS_SOURCES
   common/window_finish.h
   common/wrapped_text_fit.cpp
   common/wrapped_text_fit.h
+  compare/compare_window.cpp
+  compare/compare_window.h
   enemy/ai_pointer_page.cpp
   enemy/ai_pointer_page.h
   enemy/enemy_lists.cpp

@@ -39,6 +39,7 @@ private slots:
     void namesFromImageKeepTheChoice();
     void clickingTheHighlightedEnemyChoosesIt();
     void quickEditShowsTheChosenEnemy();
+    void quickEditKeepsThePageAndAsksBeforeDroppingEdits();
     void saveWithNothingChosenWritesNothing();
     void namesListsFollowEveryWriteOfAName();
     void undoOfTheSlotSelectsItsEnemyInTheShownList();
@@ -161,6 +162,45 @@ void GatoTest::quickEditShowsTheChosenEnemy()
     click(monster, "Save");
     QCOMPARE(s.image.bytesAt(0x24F800 + 661, 1), Bytes{5});
     QVERIFY(s.platform.messages.isEmpty());
+}
+
+void GatoTest::quickEditKeepsThePageAndAsksBeforeDroppingEdits()
+{
+    Session s;
+    QWidget* gato = openGato(s);
+    clickRow(child<QListWidget>(gato, "List1"), 0x42);
+    click(gato, "EditG");
+    QWidget* monster = s.shell().windows().find("Monster");
+    QVERIFY(monster);
+    // the user goes on in the enemy window: another enemy, the stats page, a
+    // filter that hides the chosen enemy, an edit not saved
+    auto* enemies = child<QListWidget>(monster, "List1");
+    clickRow(enemies, 5);
+    click(monster, "Command4");
+    typeInto(child<QLineEdit>(monster, "Filter"), "no such enemy");
+    QVERIFY(enemies->item(0x42)->isHidden());
+    typeInto(child<QLineEdit>(monster, "s1"), "1234");
+
+    // Quick Edit asks first; No keeps the enemy and the edit
+    s.platform.askAnswers << false;
+    click(gato, "EditG");
+    QCOMPARE(s.platform.questions.size(), 1);
+    QVERIFY2(s.platform.questions[0].contains("not saved"), qPrintable(s.platform.questions[0]));
+    QCOMPARE(child<QLabel>(monster, "bar")->text(), QString("Monster Number 5"));
+    QCOMPARE(child<QLineEdit>(monster, "s1")->text(), QString("1234"));
+
+    // Yes shows the chosen enemy, on the page shown, the filter cleared
+    s.platform.askAnswers << true;
+    const Bytes before = s.image.bytes();
+    click(gato, "EditG");
+    QCOMPARE(s.platform.questions.size(), 2);
+    QCOMPARE(child<QLabel>(monster, "bar")->text(), QString("Monster Number 66"));
+    QCOMPARE(enemies->currentRow(), 0x42);
+    QVERIFY(!enemies->item(0x42)->isHidden());
+    QVERIFY(child<QLineEdit>(monster, "Filter")->text().isEmpty());
+    QVERIFY(child<QWidget>(monster, "stats")->isVisible());
+    QVERIFY(child<QLineEdit>(monster, "s1")->text() != QString("1234"));
+    QVERIFY(s.image.bytes() == before);  // the dropped edit wrote nothing
 }
 
 void GatoTest::saveWithNothingChosenWritesNothing()

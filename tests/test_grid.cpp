@@ -140,6 +140,8 @@ private slots:
     void saveNamesTheEditorsWhoseEditsItReplaces();
     void recordChangedOnDiskRefusesTheWholeBatch();
     void revertAndAnotherLoad();
+    void openEntryShowsTheRowsEntryInItsEditor_data();
+    void openEntryShowsTheRowsEntryInItsEditor();
     void aLongSaveQuestionKeepsItsButtonsOnTheScreen();
 };
 
@@ -549,6 +551,48 @@ void TestGrid::revertAndAnotherLoad()
     QCOMPARE(g.text(8, QStringLiteral("HP")), QStringLiteral("1337"));
     QVERIFY(!g.save()->isEnabled());
     QVERIFY(g.bar().contains(QStringLiteral("dropped")));
+}
+
+void TestGrid::openEntryShowsTheRowsEntryInItsEditor_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("page");  // the enemy window's page shown, by its object name
+    QTest::newRow("weapons") << "weapons" << 9 << "Weapon" << "";
+    QTest::newRow("accessory equip") << "accessory-equip" << 30 << "Accessory" << "";
+    QTest::newRow("enemy stats") << "enemy-stats" << 200 << "Monster" << "stats";
+    QTest::newRow("enemy rewards") << "enemy-rewards" << 12 << "Monster" << "reward";
+}
+
+void TestGrid::openEntryShowsTheRowsEntryInItsEditor()
+{
+    QFETCH(QString, table);
+    QFETCH(int, entry);
+    QFETCH(QString, window);
+    QFETCH(QString, page);
+    Session s;
+    const Grid g = openGrid(s, table.toLatin1().constData());
+    QVERIFY(g.window);
+    auto* open = child<QPushButton>(g.window, QStringLiteral("GridOpenEntry"));
+    // nothing chosen yet: the status line says what to do
+    g.view->setCurrentIndex({});
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(g.bar(), QStringLiteral("Select a cell of the entry to open it."));
+    QVERIFY(!s.shell().windows().find(window));
+
+    // sorted the other way round, the view's rows are not the entries' numbers
+    QTest::mouseClick(g.view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(g.view->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    QVERIFY(g.row(entry) != entry);
+    clickCell(g, g.shown()->index(g.row(entry), 1));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QWidget* editor = s.shell().windows().find(window);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(child<QListWidget>(editor, QStringLiteral("List1"))->currentRow(), entry);
+    if (!page.isEmpty())
+        QVERIFY(child<QWidget>(editor, page)->isVisible());
+    QVERIFY(s.platform.questions.isEmpty() && s.platform.messages.isEmpty());
 }
 
 QTEST_MAIN(TestGrid)

@@ -2,7 +2,7 @@
 #include "tests/support/test_support.h"
 
 #include "app/app_shell.h"
-#include "app/compare_window.h"
+#include "editors/compare/compare_window.h"
 #include "app/emulator.h"
 #include "editors/common/labels.h"
 #include "editors/enemy/monster_window.h"
@@ -117,6 +117,7 @@ private slots:
     void compareTakesAHeaderedImageWithoutItsHeader();
     void nextAndPreviousStepOverHeadings();
     void openEntryShowsTheEntryInItsEditor();
+    void compareFollowsTheImageLoaded();
     void takeIsRefusedWhenTheImageChangedSinceTheCompare();
     void emulatorStartsOnTheImagePathWithoutAShell();
     void staleChecksumIsFixedOnYesAndLeftOnNo_data();
@@ -268,6 +269,24 @@ void ToolsTest::openEntryShowsTheEntryInItsEditor()
     auto* monster = qobject_cast<MonsterWindow*>(s.shell().windows().find("Monster"));
     QVERIFY(monster);
     QCOMPARE(monster->displayedEnemy(), 9);
+    // on the page of the table
+    QVERIFY(child<QWidget>(monster, "stats")->isVisible());
+    QVERIFY(!child<QWidget>(monster, "spritecreation")->isVisible());
+
+    // a filter of the enemy window that hides the entry gives way
+    auto* enemies = child<QListWidget>(monster, "List1");
+    clickListRow(enemies, 3);
+    QCOMPARE(monster->displayedEnemy(), 3);
+    typeInto(child<QLineEdit>(monster, "Filter"), "no such enemy");
+    QVERIFY(enemies->item(9)->isHidden());
+    child<QPushButton>(monster, "Command1")->click();
+    clickListRow(list, 1);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(monster->displayedEnemy(), 9);
+    QVERIFY(child<QLineEdit>(monster, "Filter")->text().isEmpty());
+    QVERIFY(!enemies->item(9)->isHidden());
+    QCOMPARE(enemies->currentRow(), 9);
+    QVERIFY(child<QWidget>(monster, "stats")->isVisible());
 
     clickListRow(list, 3);  // the weapon's
     QVERIFY(list->item(3)->text().startsWith("Weapons" + kDot + weaponName(7)));
@@ -276,10 +295,22 @@ void ToolsTest::openEntryShowsTheEntryInItsEditor()
     QVERIFY(weapon && weapon->isVisible());
     QCOMPARE(child<QListWidget>(weapon, "List1")->currentRow(), 7);
     QCOMPARE(child<QListWidget>(weapon, "List1")->selectedItems().size(), 1);
+    // and so does the weapon window's
+    clickListRow(child<QListWidget>(weapon, "List1"), 2);
+    typeInto(child<QLineEdit>(weapon, "Filter"), "no such weapon");
+    QTest::mouseClick(open, Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(weapon, "Filter")->text().isEmpty());
+    QVERIFY(!child<QListWidget>(weapon, "List1")->item(7)->isHidden());
+    QCOMPARE(child<QListWidget>(weapon, "List1")->currentRow(), 7);
+    QCOMPARE(child<QLineEdit>(weapon, "Text1")->text(), QString::number(s.image.bytesAt(at(tables::weapons, 7, 0), 1)[0]));
 
-    // an editor with unsaved edits keeps its entry when the user says No
+    // an editor with unsaved edits of the entry keeps them, and is not asked
     typeInto(weapon->findChild<QLineEdit*>("Text1"), "77");
     clickListRow(list, 3);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QVERIFY(s.platform.questions.isEmpty());
+    QCOMPARE(weapon->findChild<QLineEdit*>("Text1")->text(), QString("77"));
+    // with unsaved edits of another entry it keeps that entry when the user says No
     s.platform.askAnswers << false;
     weapon->findChild<QListWidget*>("List1")->setCurrentRow(2);
     typeInto(weapon->findChild<QLineEdit*>("Text1"), "78");
@@ -287,6 +318,24 @@ void ToolsTest::openEntryShowsTheEntryInItsEditor()
     QCOMPARE(s.platform.questions.size(), 1);
     QVERIFY(s.platform.questions[0].contains("not saved"));
     QCOMPARE(child<QListWidget>(weapon, "List1")->currentRow(), 2);
+    QCOMPARE(weapon->findChild<QLineEdit*>("Text1")->text(), QString("78"));
+}
+
+void ToolsTest::compareFollowsTheImageLoaded()
+{
+    Session s;
+    const QString other = copyOfImage(s, "other.sfc");
+    poke(other, at(tables::weapons, 4, 0), std::uint8_t(s.image.bytesAt(at(tables::weapons, 4, 0), 1)[0] + 1));
+    QWidget* window = compareWith(s, other);
+    QVERIFY(window);
+    QCOMPARE(child<QListWidget>(window, "CompareList")->count(), 2);
+    // the other image loaded for editing: it is what is compared from then on
+    s.load(other);
+    QCOMPARE(s.shell().romPath(), other);
+    QVERIFY2(child<QLabel>(window, "Files")->text().startsWith("This image: " + other),
+             qPrintable(child<QLabel>(window, "Files")->text()));
+    QCOMPARE(child<QListWidget>(window, "CompareList")->count(), 0);
+    QVERIFY(child<QLabel>(window, "bar")->text().startsWith("No differences"));
 }
 
 void ToolsTest::takeIsRefusedWhenTheImageChangedSinceTheCompare()

@@ -1,7 +1,7 @@
 // Writes a PNG of every window, offscreen, on a generated sample image:
 // veldra-forge-screenshots FOLDER
 #include "app/app_shell.h"
-#include "app/compare_window.h"
+#include "editors/compare/compare_window.h"
 #include "app/main_window.h"
 #include "app/quiet_platform.h"
 #include "rom/sample_image.h"

@@ -15,8 +15,8 @@ class ChestWindow : public TableWindow {
 public:
     explicit ChestWindow(EditorHost& host);
 
-    void c3_Click(int itemNumber);
-    void c3_Change(const QString& text);
+    void c3_Click(int itemNumber);        // puts the item chosen into Text1
+    void c3_Change(const QString& text);  // keeps the typed item number a whole number
 
 protected:
     QString readCaption(int index) const override;

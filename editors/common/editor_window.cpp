@@ -3,6 +3,7 @@
 #include "editors/common/combo_accessible.h"
 #include "editors/common/editor_host.h"
 #include "editors/common/labels.h"
+#include "editors/common/list_filter.h"
 #include "editors/common/platform.h"
 #include "editors/common/history_notifier.h"
 #include "editors/common/status_line.h"
@@ -69,7 +70,6 @@ EditorWindow::EditorWindow(EditorHost& host, const QString& objectName, const QS
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twips(clientWidthTwips), twips(clientHeightTwips));
     connect(&host.historyNotifier(), &HistoryNotifier::recordChanged, this, &EditorWindow::recordChanged);
-    host.historyNotifier().watchEdits(this);
 
     // the keyboard of a document window: Save, and two ways to close
     auto* save = new QShortcut(QKeySequence::Save, this);
@@ -252,6 +252,24 @@ QString EditorWindow::unsavedEditsOf(const Table& table, int index) const
     if (!m_userEdits || !showsRecord(table, index))
         return {};
     return QStringLiteral("%1 (%2)").arg(windowTitle().trimmed(), entryLabels(table).value(index));
+}
+
+void EditorWindow::revealEntry(QListWidget* list, int row)
+{
+    if (row < 0 || row >= list->count() || !list->item(row)->isHidden())
+        return;
+    // one filter a window serves its lists
+    if (auto* filter = findChild<ListFilter*>())
+        filter->clear();
+}
+
+void EditorWindow::selectEntry(QListWidget* list, int row)
+{
+    if (row < 0 || row >= list->count())
+        return;
+    revealEntry(list, row);
+    list->setCurrentRow(row);
+    list->scrollToItem(list->item(row));
 }
 
 void EditorWindow::onClickOfSelected(QListWidget* list, std::function<void()> again)

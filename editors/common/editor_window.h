@@ -53,6 +53,15 @@ public:
     // holds unsaved edits of it; empty otherwise.
     QString unsavedEditsOf(const Table& table, int index) const;
 
+    // Shows entry `index` of `table`, a table the window edits, as the user's
+    // choice of it would (see openEntry): the window chooses the page that
+    // shows the table, and a filter that hides the entry is cleared. Unsaved
+    // edits of another entry are dropped; the caller asks first.
+    virtual void showEntry(const Table& table, int index) = 0;
+    // Whether the window shows entry `index` of `table` (a record another
+    // writer changed is then read again, or its unsaved edits are kept).
+    virtual bool showsRecord(const Table&, int /*index*/) const { return false; }
+
 protected:
     EditorHost& host() { return m_host; }
     RomImage image() const;
@@ -86,9 +95,6 @@ protected:
     SaveOutcome saveRecord(const Table& table, int index, const Bytes& expected, const Bytes& record,
                            const QString& entryLabel, bool merge = false);
 
-    // Whether the window shows entry `index` of `table` (a record another
-    // writer changed is then read again, or its unsaved edits are kept).
-    virtual bool showsRecord(const Table&, int /*index*/) const { return false; }
     // Another writer (`writer`: an undo, a redo, a restore, the grid, the
     // compare window) changed entry `index` of `table`, which the window
     // shows and holds no unsaved edits of: the window reads it again, so that
@@ -105,6 +111,13 @@ protected:
     // The status line after a Save answered with ReadAgain and the entry read
     // again: why nothing was saved, and that `what` ("it", "this page") was read again.
     void showReadAgain(const QString& label, const QString& what);
+
+    // Selects entry `row` of `list` as a click on it would, clearing the
+    // window's filter first when it hides the entry.
+    void selectEntry(QListWidget* list, int row);
+    // Clears the window's filter when it hides entry `row` of `list`, so that
+    // the entry can be selected in view.
+    void revealEntry(QListWidget* list, int row);
 
     // Runs `again` when a click lands on the entry that was selected already
     // (a click whose press selected the entry has run the selection's handler

@@ -1,6 +1,5 @@
 #include "editors/common/history_notifier.h"
 
-#include "editors/common/editor_window.h"
 #include "rom/record_io.h"
 #include "rom/tables.h"
 
@@ -64,24 +63,6 @@ void HistoryNotifier::tell(std::span<const ExpectedWrite> writes, const QString&
     for (const ExpectedWrite& w : writes)
         if (w.expected != w.record)
             emit recordChanged({w.table, w.index, w.record, writer, source, dropsEdits});
-}
-
-QStringList HistoryNotifier::unsavedEditsOf(std::span<const ExpectedWrite> writes) const
-{
-    QStringList holders;
-    for (const QPointer<EditorWindow>& window : m_editors)
-        for (const ExpectedWrite& w : writes)
-            if (window)
-                if (const QString held = window->unsavedEditsOf(*w.table, w.index); !held.isEmpty())
-                    holders << held;
-    holders.removeDuplicates();
-    return holders;
-}
-
-void HistoryNotifier::watchEdits(EditorWindow* window)
-{
-    std::erase_if(m_editors, [](const QPointer<EditorWindow>& w) { return w.isNull(); });
-    m_editors.emplace_back(window);
 }
 
 Result<ChecksumFixed> HistoryNotifier::fixChecksum(const std::filesystem::path& image, const std::string& source)

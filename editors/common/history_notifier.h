@@ -4,14 +4,10 @@
 #include "rom/image_jobs.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <filesystem>
 #include <vector>
-
-class EditorWindow;
 
 // One record of the image being edited changed: every view hears of every
 // write through this one event and decides what to read again.
@@ -73,11 +69,6 @@ public:
     // changed by the restore.
     void imageReplaced(const Bytes& before, const Bytes& after);
 
-    // The editor windows that hold unsaved edits of a record `writes` would
-    // change, each as "Weapon (Sword 4)". Editor windows enter themselves.
-    QStringList unsavedEditsOf(std::span<const ExpectedWrite> writes) const;
-    void watchEdits(EditorWindow* window);
-
 signals:
     // The history gained, lost or moved an entry.
     void changed();
@@ -89,6 +80,4 @@ private:
     void tell(std::span<const ExpectedWrite> writes, const QString& writer, const QString& source, bool dropsEdits);
 
     ImageHistory m_history;
-    // closed windows leave a null pointer behind
-    std::vector<QPointer<EditorWindow>> m_editors;
 };

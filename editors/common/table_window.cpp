@@ -90,6 +90,12 @@ void TableWindow::Save_Click()
     }
 }
 
+void TableWindow::showEntry(const Table& table, int index)
+{
+    if (&table == &m_table)
+        selectEntry(m_list, index);
+}
+
 bool TableWindow::showsRecord(const Table& table, int index) const
 {
     return &table == &m_table && index == selectedRow(m_list);

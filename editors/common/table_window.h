@@ -19,10 +19,12 @@ class QPushButton;
 class TableWindow : public EditorWindow {
     Q_OBJECT
 public:
-    void Form_Load();
+    void Form_Load();  // shows the first entry
     void List1_Click();
     void ReadRecord(std::int16_t index);
     void Save_Click();
+
+    void showEntry(const Table& table, int index) override;
 
 protected:
     TableWindow(EditorHost& host, const QString& objectName, const QString& caption, int clientWidthTwips,

@@ -143,19 +143,26 @@ void MonsterWindow::Form_Load()
     showPage(m_spriteCreation);
 }
 
-void MonsterWindow::showEnemy(int index)
+void MonsterWindow::showEntry(const Table& table, int index)
 {
-    QListWidget* list1 = m_lists->list1();
-    if (index < 0 || index >= list1->count())
+    if (index < 0 || index >= m_lists->list1()->count())
         return;
-    if (selectedRow(list1) != index)
-        list1->setCurrentRow(index);  // reads it
-    else if (m_displayed != index)
-        readEnemy(index);  // selected in List1, but another enemy was read from List2 since
-    if (m_lists->shown() == m_lists->list2()) {
-        const QSignalBlocker quiet(m_lists->list2());  // the enemy is read already
-        m_lists->list2()->setCurrentRow(index);
+    revealEntry(m_lists->shown(), index);
+    // the enemy shown already is not read again: its edits stay
+    if (m_displayed != index)
+        readEnemy(index);
+    // both lists select it, so that whichever is shown (now or after a switch) highlights it
+    for (QListWidget* list : {m_lists->list1(), m_lists->list2()}) {
+        if (index >= list->count())
+            continue;
+        const QSignalBlocker quiet(list);  // read above, once
+        list->setCurrentRow(index);
     }
+    if (QListWidgetItem* item = m_lists->shown()->item(index))
+        m_lists->shown()->scrollToItem(item);
+    for (EnemyPage* page : m_pages)
+        if (&page->table() == &table)
+            showPage(page);
 }
 
 void MonsterWindow::List1_Click() { readEnemy(selectedRow(m_lists->list1())); }

@@ -29,24 +29,25 @@ public:
     explicit MonsterWindow(EditorHost& host);
     ~MonsterWindow() override;
 
-    // Selects enemy `index` in List1 and shows it (Quick Edit of the Gato
-    // window). An index outside the lists does nothing.
-    void showEnemy(int index);
+    // Shows enemy `index` on the page of `table` (a page's table; the names
+    // keep the page shown), selected in the list shown. An index outside the
+    // lists does nothing.
+    void showEntry(const Table& table, int index) override;
     int displayedEnemy() const { return m_displayed; }
 
-    void Form_Load();
+    void Form_Load();  // shows the first enemy on the sprite creation page
     void List1_Click();
     void List2_Click();
-    void preread_Click();
-    void namebox_Change();
-    void Command1_Click();
-    void Command4_Click();
-    void Command5_Click();
-    void Command6_Click();
-    void Save_Click();
-    void Save2_Click();
-    void Save3_Click();
-    void Save4_Click();
+    void preread_Click();   // fills and shows the names list, or the built-in one again
+    void namebox_Change();  // writes the name at every key
+    void Command1_Click();  // shows the sprite creation page
+    void Command4_Click();  // shows the stats page
+    void Command5_Click();  // shows the AI pointers page
+    void Command6_Click();  // shows the rewards page
+    void Save_Click();   // saves the sprite creation page
+    void Save2_Click();  // saves the stats page
+    void Save3_Click();  // saves the AI pointers page
+    void Save4_Click();  // saves the rewards page
 
     bool ReadSpriteCreation(std::int16_t index);
     bool ReadStats(std::int16_t index);

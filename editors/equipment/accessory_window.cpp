@@ -169,6 +169,13 @@ void AccessoryWindow::Save_Click()
     m_bar->setText(QStringLiteral("Saved ") + label + QStringLiteral(" to ROM!"));
 }
 
+void AccessoryWindow::showEntry(const Table& table, int index)
+{
+    // an accessory's two records are listed, read and saved as one entry
+    if (&table == &tables::accessoryEffects || &table == &tables::accessoryEquip)
+        selectEntry(m_list, index);
+}
+
 bool AccessoryWindow::showsRecord(const Table& table, int index) const
 {
     return (&table == &tables::accessoryEffects || &table == &tables::accessoryEquip) && index == selectedRow(m_list);

@@ -17,10 +17,12 @@ class AccessoryWindow : public EditorWindow {
 public:
     explicit AccessoryWindow(EditorHost& host);
 
-    void Form_Load();
+    void Form_Load();  // reads nothing: the window opens without a selection
     void List1_Click();
     void ReadRecord(std::int16_t index);
     void Save_Click();
+
+    void showEntry(const Table& table, int index) override;
 
 protected:
     bool showsRecord(const Table& table, int index) const override;

@@ -1,11 +1,11 @@
 #include "editors/gato/gato_window.h"
 
 #include "editors/common/editor_host.h"
+#include "editors/common/entry_opener.h"
 #include "editors/common/font_fit.h"
 #include "editors/common/labels.h"
 #include "editors/common/place_tips.h"
 #include "editors/enemy/enemy_lists.h"
-#include "editors/enemy/monster_window.h"
 #include "editors/gato/gato_pictures.h"
 
 #include <QCheckBox>
@@ -116,15 +116,15 @@ bool GatoWindow::readSlot()
         const QSignalBlocker quiet(list);  // chosen below, once
         list->setCurrentRow(enemy);
     }
-    choose(m_lists->shown());
+    chooseSelected(m_lists->shown());
     return true;
 }
 
-void GatoWindow::List1_Click() { choose(m_lists->list1()); }
+void GatoWindow::List1_Click() { chooseSelected(m_lists->list1()); }
 
-void GatoWindow::List2_Click() { choose(m_lists->list2()); }
+void GatoWindow::List2_Click() { chooseSelected(m_lists->list2()); }
 
-void GatoWindow::choose(QListWidget* list)
+void GatoWindow::chooseSelected(QListWidget* list)
 {
     // emptying or switching a list chooses nothing
     const int index = selectedRow(list);
@@ -196,8 +196,8 @@ void GatoWindow::EditG_Click()
     const int index = selectedRow(m_lists->shown());
     if (index < 0)
         return;
-    if (auto* monster = qobject_cast<MonsterWindow*>(host().showWindow(QStringLiteral("Monster"))))
-        monster->showEnemy(index);
+    // the enemy itself (its name): the enemy window keeps the page it shows
+    openEntry(host(), this, tables::enemyNames, index);
 }
 
 QWidget* createGatoWindow(EditorHost& host) { return new GatoWindow(host); }

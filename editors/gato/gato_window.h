@@ -21,12 +21,16 @@ public:
     explicit GatoWindow(EditorHost& host);
     ~GatoWindow() override;
 
-    void Form_Load();
+    void Form_Load();  // reads the slot and chooses its enemy
     void List1_Click();
     void List2_Click();
-    void preread_Click();
+    void preread_Click();  // fills and shows the names list, or the built-in one again
     void Save_Click();
+    // Quick Edit: shows the chosen enemy in the enemy window.
     void EditG_Click();
+
+    // The window shows its one slot, whichever entry is asked for.
+    void showEntry(const Table&, int) override {}
 
 protected:
     void recordWritten(const Table& table, int index, const Bytes& bytes) override;
@@ -34,7 +38,8 @@ protected:
     void recordRestored(const Table& table, int index, const QString& writer) override;
 
 private:
-    void choose(QListWidget* list);
+    // The enemy selected in `list` becomes the choice that Save and Quick Edit use.
+    void chooseSelected(QListWidget* list);
     // Reads the slot and chooses its enemy in List1.
     bool readSlot();
     void fitWindow();

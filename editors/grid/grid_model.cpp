@@ -230,7 +230,7 @@ QString GridModel::setCellText(int row, int column, const QString& text)
             r.ownRefusals[column] = whole.error();
     }
     r.texts[column] = typed;
-    restore(row);
+    reapplyTypedText(row);
     rowChanged(row);
     const auto refused = r.refusals.find(column);
     return refused == r.refusals.end() ? QString() : QString::fromStdString(refused->second);
@@ -238,7 +238,7 @@ QString GridModel::setCellText(int row, int column, const QString& text)
 
 // Stores every text typed for the row over the record as read, as one Save
 // of the entry's window would.
-void GridModel::restore(int row)
+void GridModel::reapplyTypedText(int row)
 {
     Row& r = m_rows[std::size_t(row)];
     std::vector<FieldInput> inputs;

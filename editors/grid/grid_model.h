@@ -83,7 +83,7 @@ private:
         std::map<int, std::string> ownRefusals;  // relative changes refused before the store
     };
 
-    void restore(int row);
+    void reapplyTypedText(int row);
     QString shownText(const Row& row, int column, const Bytes& record) const;
     QString tipText(int row, int column) const;
     void rowChanged(int row);

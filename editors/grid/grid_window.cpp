@@ -3,6 +3,7 @@
 #include "editors/common/combo_accessible.h"
 #include "editors/common/counted.h"
 #include "editors/common/editor_host.h"
+#include "editors/common/entry_opener.h"
 #include "editors/common/list_filter.h"
 #include "editors/common/platform.h"
 #include "editors/common/history_notifier.h"
@@ -11,6 +12,7 @@
 #include "editors/grid/grid_view.h"
 #include "rom/change_text.h"
 #include "rom/entry_names.h"
+#include "rom/files.h"
 #include "rom/history/checked_write.h"
 #include "rom/table_blocks.h"
 
@@ -102,6 +104,9 @@ GridWindow::GridWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m_host(
     m_revert->setToolTip(QStringLiteral("Drops every edit not saved yet"));
     m_save = new QPushButton(QStringLiteral("&Save"), this);
     m_save->setObjectName(QStringLiteral("GridSave"));
+    m_openEntry = new QPushButton(QStringLiteral("&Open Entry"), this);
+    m_openEntry->setObjectName(QStringLiteral("GridOpenEntry"));
+    m_openEntry->setToolTip(QStringLiteral("Opens the editor of the selected cell's entry on it"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(tableLabel);
@@ -110,6 +115,7 @@ GridWindow::GridWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m_host(
     top->addWidget(m_filter);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_bar, 1);
+    bottom->addWidget(m_openEntry);
     bottom->addWidget(m_revert);
     bottom->addWidget(m_save);
     auto* layout = new QVBoxLayout(this);
@@ -122,10 +128,12 @@ GridWindow::GridWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m_host(
     connect(m_filter, &QLineEdit::textChanged, m_proxy, &GridProxy::setFilterText);
     connect(m_save, &QPushButton::clicked, this, &GridWindow::GridSave_Click);
     connect(m_revert, &QPushButton::clicked, this, &GridWindow::GridRevert_Click);
+    connect(m_openEntry, &QPushButton::clicked, this, &GridWindow::GridOpenEntry_Click);
+    connect(&host, &EditorHost::imageAccepted, this, &GridWindow::followImage);
     connect(delegate, &GridDelegate::typed, this, &GridWindow::applyTyped);
     connect(m_view, &GridView::pasteRequested, this, &GridWindow::paste);
     connect(m_view, &GridView::copyRequested, this, &GridWindow::copy);
-    connect(m_model, &GridModel::editsChanged, this, &GridWindow::editsChanged);
+    connect(m_model, &GridModel::editsChanged, this, &GridWindow::showEditState);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &GridWindow::showCurrentCell);
     // the grid follows every write to its table: a window's save, an undo, a
     // redo, a restore; a row with edits keeps them and says so
@@ -167,7 +175,8 @@ void GridWindow::readTable()
     m_shownTable = m_tables->currentIndex();
     // the table is announced by the caption of the table it shows
     m_view->setAccessibleName(caption(*table->table));
-    const Status read = m_model->load(*table, RomImage(m_host.romPath().toStdString()));
+    m_readFrom = m_host.romPath();
+    const Status read = m_model->load(*table, RomImage(m_readFrom.toStdString()));
     m_view->resizeColumnsToContents();
     if (!read) {
         setStatus(QStringLiteral("%1 could not be read: %2").arg(caption(*table->table), QString::fromStdString(read.error())));
@@ -342,7 +351,7 @@ void GridWindow::copy()
     setStatus(QStringLiteral("Copied %1 of %2").arg(counted(bottom - top + 1, "row"), counted(right - left + 1, "column")));
 }
 
-void GridWindow::editsChanged()
+void GridWindow::showEditState()
 {
     const int refused = m_model->refusedCount();
     const bool changed = !m_model->changes().empty();
@@ -400,7 +409,7 @@ void GridWindow::GridSave_Click()
     for (const GridModel::Change& change : changes)
         writes.push_back({table.table, change.index, change.read, change.edited});
     // editors whose typing this save would replace are named, and give way only on Yes
-    const QStringList editors = m_host.historyNotifier().unsavedEditsOf(writes);
+    const QStringList editors = m_host.unsavedEditsOf(writes);
     const QString replaced =
         editors.isEmpty() ? QString()
                           : QStringLiteral("\n\nUnsaved edits in %1 would be replaced: %2. Yes drops them (%3 the saved "
@@ -462,9 +471,19 @@ void GridWindow::GridSave_Click()
     setStatus(QStringLiteral("Saved %1 to %2.").arg(count, file));
 }
 
-void GridWindow::imageLoaded(bool anotherImage)
+void GridWindow::GridOpenEntry_Click()
 {
-    if (anotherImage) {
+    const QModelIndex current = m_view->currentIndex();
+    if (!m_model->table() || !current.isValid()) {
+        setStatus(QStringLiteral("Select a cell of the entry to open it."));
+        return;
+    }
+    openEntry(m_host, this, *m_model->table()->table, m_proxy->mapToSource(current).row());
+}
+
+void GridWindow::followImage(const QString& path)
+{
+    if (m_readFrom.isEmpty() || !sameFile(m_readFrom.toStdString(), path.toStdString())) {
         const int dropped = m_model->editedCellCount();
         readTable();
         if (dropped)
@@ -477,9 +496,10 @@ void GridWindow::imageLoaded(bool anotherImage)
         return;
     // the same image again: entries without edits show what it holds now
     const Table* const only[] = {m_model->table()->table};
-    const auto blocks = TableBlocks::read(RomImage(m_host.romPath().toStdString()), only);
+    const auto blocks = TableBlocks::read(RomImage(path.toStdString()), only);
     if (!blocks)
         return;
+    m_readFrom = path;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const auto record = blocks->record(*only[0], row);
         m_model->recordWritten(row, Bytes(record.begin(), record.end()));

@@ -24,10 +24,8 @@ public:
     void GridTable_Click();
     void GridSave_Click();
     void GridRevert_Click();
-
-    // Another Load accepted an image: the grid reads it. From another file
-    // the unsaved edits are dropped; the same file again keeps them.
-    void imageLoaded(bool anotherImage);
+    // Shows the entry of the current cell's row in its editor.
+    void GridOpenEntry_Click();
 
     GridModel& model() const { return *m_model; }
 
@@ -36,10 +34,14 @@ protected:
 
 private:
     void readTable();
+    // An image was accepted: the grid reads it. From another file the unsaved
+    // edits are dropped; the same file again keeps them.
+    void followImage(const QString& path);
     void applyTyped(const QModelIndex& edited, const QString& text);
     void paste();
     void copy();
-    void editsChanged();
+    // Save, Revert and the title's mark follow the edits.
+    void showEditState();
     void showCurrentCell();
     // Asks before unsaved edits are dropped by `what` ("Switch to Weapons");
     // true when there are none or the user agrees.
@@ -57,6 +59,8 @@ private:
     QLabel* m_bar;
     QPushButton* m_save;
     QPushButton* m_revert;
+    QPushButton* m_openEntry;
+    QString m_readFrom;  // the image the table was read from
     int m_shownTable = -1;
     bool m_closeAsked = false;
 };

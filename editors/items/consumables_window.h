@@ -8,8 +8,8 @@ class ConsumablesWindow : public TableWindow {
 public:
     explicit ConsumablesWindow(EditorHost& host);
 
-    void Form_Load();
-    void Command3_Click();
+    void Form_Load();  // shows the first item and the hint about the grey boxes
+    void Command3_Click();  // closes the window
 
 protected:
     QString readCaption(int index) const override;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class AppShell;
+class EditorHost;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -22,7 +22,7 @@ class QPushButton;
 class CompareWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit CompareWindow(AppShell& shell);
+    explicit CompareWindow(EditorHost& host);
 
     // Compares the image being edited with `other`. An image that is not the
     // game's is refused with a message naming it; the window keeps what it showed.
@@ -54,12 +54,15 @@ private:
         }
     };
 
-    void fill();
-    void step(int direction);
+    // Lists what differs in the bytes read last, selecting again the rows that are still listed.
+    void listDifferences();
+    // Selects the difference below (1) or above (-1) the one selected, past the headings.
+    void stepToDifference(int direction);
     std::vector<int> selectedRows() const;
-    void showButtons();
+    // Enables Take Value and Open Entry for what the rows selected hold.
+    void enableButtons();
 
-    AppShell& m_host;
+    EditorHost& m_host;
     QString m_other;
     bool m_otherHeadered = false;  // the other file is the game behind a copier header
     Bytes m_loaded;       // the bytes of the image being edited, as compared last
@@ -74,10 +77,4 @@ private:
     QLabel* m_status;
 };
 
-// The window that edits `table`, and the page of it that shows the table
-// (the enemy window's page selector), or empty names for none.
-struct EntryEditor {
-    QString window;
-    QString page;
-};
-EntryEditor editorOfTable(const Table& table);
+QWidget* createCompareWindow(EditorHost& host);

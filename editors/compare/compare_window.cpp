@@ -1,12 +1,11 @@
-#include "app/compare_window.h"
+#include "editors/compare/compare_window.h"
 
-#include "app/app_shell.h"
 #include "editors/common/counted.h"
-#include "editors/common/editor_window.h"
+#include "editors/common/editor_host.h"
+#include "editors/common/entry_opener.h"
 #include "editors/common/labels.h"
 #include "editors/common/platform.h"
 #include "editors/common/history_notifier.h"
-#include "editors/enemy/monster_window.h"
 #include "rom/change_text.h"
 #include "rom/entry_names.h"
 #include "rom/history/checked_write.h"
@@ -21,7 +20,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -62,30 +60,7 @@ private:
 
 }  // namespace
 
-EntryEditor editorOfTable(const Table& table)
-{
-    using namespace tables;
-    const struct {
-        const Table* table;
-        const char* window;
-        const char* page;
-    } kEditors[] = {
-        {&characterSprites, "Character", ""},  {&npcSprites, "NPC", ""},
-        {&enemySpriteCreation, "Monster", "Command1"}, {&enemyNames, "Monster", ""},
-        {&enemyStats, "Monster", "Command4"},  {&enemyAiPointers, "Monster", "Command5"},
-        {&enemyRewards, "Monster", "Command6"}, {&weapons, "Weapon", ""},
-        {&armor, "Armor", ""},                 {&accessoryEffects, "Accessory", ""},
-        {&accessoryEquip, "Accessory", ""},    {&itemSecondary, "Item2", ""},
-        {&consumables, "KeyItemandConsumables", ""}, {&gatoSlot, "Gato", ""},
-        {&chests, "Chests", ""},
-    };
-    for (const auto& editor : kEditors)
-        if (editor.table == &table)
-            return {QString::fromLatin1(editor.window), QString::fromLatin1(editor.page)};
-    return {};
-}
-
-CompareWindow::CompareWindow(AppShell& shell) : QWidget(nullptr, Qt::Window), m_host(shell)
+CompareWindow::CompareWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m_host(host)
 {
     setObjectName(QStringLiteral("Compare"));
     setWindowTitle(QStringLiteral("Compare"));
@@ -127,11 +102,13 @@ CompareWindow::CompareWindow(AppShell& shell) : QWidget(nullptr, Qt::Window), m_
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
     resize(720, 420);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &CompareWindow::showButtons);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &CompareWindow::enableButtons);
     connect(m_list, &QListWidget::itemActivated, this, &CompareWindow::OpenEntry_Click);
     // a save, an undo or a redo anywhere changes what differs
     connect(&m_host.historyNotifier(), &HistoryNotifier::changed, this, &CompareWindow::refresh);
-    showButtons();
+    // another image loaded is compared from then on
+    connect(&m_host, &EditorHost::imageAccepted, this, &CompareWindow::refresh);
+    enableButtons();
 }
 
 bool CompareWindow::compareWith(const QString& other)
@@ -186,15 +163,15 @@ void CompareWindow::refresh()
         m_rows.clear();
         m_list->clear();
         m_status->setText(QStringLiteral("Not compared: ") + qs(!a ? a.error() : b.error()));
-        showButtons();
+        enableButtons();
         return;
     }
     m_loaded = std::move(*a);
     m_otherBytes = std::move(*b);
-    fill();
+    listDifferences();
 }
 
-void CompareWindow::fill()
+void CompareWindow::listDifferences()
 {
     // the row selected (or current) before is selected again where it is still listed
     const int current = m_list->currentRow();
@@ -300,7 +277,7 @@ void CompareWindow::fill()
                            ? QStringLiteral("No differences: this image and %1 hold the same bytes.").arg(other)
                            : QStringLiteral("%1 between this image and %2.").arg(counted(differences, "difference"), other))
                       + header);
-    showButtons();
+    enableButtons();
 }
 
 std::vector<int> CompareWindow::selectedRows() const
@@ -312,7 +289,7 @@ std::vector<int> CompareWindow::selectedRows() const
     return rows;
 }
 
-void CompareWindow::showButtons()
+void CompareWindow::enableButtons()
 {
     bool fields = false;
     bool entry = false;
@@ -328,11 +305,11 @@ void CompareWindow::showButtons()
     m_next->setEnabled(!m_rows.empty());
 }
 
-void CompareWindow::NextDifference_Click() { step(1); }
+void CompareWindow::NextDifference_Click() { stepToDifference(1); }
 
-void CompareWindow::PreviousDifference_Click() { step(-1); }
+void CompareWindow::PreviousDifference_Click() { stepToDifference(-1); }
 
-void CompareWindow::step(int direction)
+void CompareWindow::stepToDifference(int direction)
 {
     // with no difference selected, Next starts at the top and Previous at the bottom
     int row = m_list->currentRow();
@@ -444,38 +421,7 @@ void CompareWindow::OpenEntry_Click()
         return;
     }
     const Row row = m_rows[std::size_t(r)];
-    const Table& table = *row.table->table;
-    const EntryEditor editor = editorOfTable(table);
-    if (editor.window.isEmpty() || m_host.romPath().isEmpty())
-        return;
-    if (&table == &tables::gatoSlot) {
-        m_host.showWindow(editor.window);  // its one slot; its lists choose the slot's enemy
-        return;
-    }
-    // an editor holding unsaved edits keeps its entry unless the user agrees to drop them
-    if (auto* open = qobject_cast<EditorWindow*>(m_host.windows().find(editor.window)); open && open->hasUserEdits()) {
-        if (!m_host.platform().ask(this, QStringLiteral("The %1 window has edits that are not saved. Show %2 there "
-                                                        "anyway? The edits are then lost.")
-                                             .arg(open->windowTitle(), EntryTexts().text(table, row.index)))) {
-            m_host.showWindow(editor.window);
-            return;
-        }
-    }
-    QWidget* window = m_host.showWindow(editor.window);
-    if (!window)
-        return;
-    if (auto* monster = qobject_cast<MonsterWindow*>(window)) {
-        monster->showEnemy(row.index);
-        if (auto* page = window->findChild<QPushButton*>(editor.page); page && !editor.page.isEmpty())
-            page->click();
-        return;
-    }
-    auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
-    if (!list || row.index >= list->count())
-        return;
-    // a filter that hides the entry would leave it selected out of sight
-    if (auto* filter = window->findChild<QLineEdit*>(QStringLiteral("Filter")); filter && !filter->text().isEmpty())
-        filter->clear();
-    list->setCurrentRow(row.index);
-    list->scrollToItem(list->item(row.index));
+    openEntry(m_host, this, *row.table->table, row.index);
 }
+
+QWidget* createCompareWindow(EditorHost& host) { return new CompareWindow(host); }
