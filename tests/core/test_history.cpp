@@ -1,6 +1,7 @@
 #include "rom/edit_plan.h"
 #include "rom/field_keys.h"
 #include "rom/files.h"
+#include "rom/game_text.h"
 #include "rom/history/checked_write.h"
 #include "rom/history/field_changes.h"
 #include "rom/history/image_history.h"
@@ -399,6 +400,24 @@ TEST_CASE("aWriteStoppedPartWayPutsTheRecordBack")
         REQUIRE_MESSAGE(contains(said, outcome), said.c_str());
         REQUIRE_EQ(fileBytes(f.path), before);
     }
+}
+
+// A text slot is written by the same steps as a record: a write stopped
+// part-way leaves no half-written name behind.
+TEST_CASE("aTextSlotWriteStoppedPartWayIsPutBack")
+{
+    Fixture f;
+    const Bytes before = fileBytes(f.path);
+    keepNoHistory(f.path);  // the limit is meant for the slot, not for a restore point kept first
+    constexpr std::int32_t slot = 0x0C6700;
+    const std::string said = inChild([&] {
+        const FileSizeLimit limit(slot + 2);
+        const Status written = WriteGameText(f.image, slot, "Renamed", 11);
+        return written ? std::string("written") : written.error();
+    });
+    REQUIRE_MESSAGE(contains(said, "size limit for files"), said.c_str());
+    REQUIRE_MESSAGE(contains(said, "was put back as it was"), said.c_str());
+    REQUIRE_EQ(fileBytes(f.path), before);
 }
 
 TEST_CASE("filesChangedBetweenReadAndSave")
