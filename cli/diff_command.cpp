@@ -44,7 +44,7 @@ public:
         const Bytes b = loadImage(m_b);
         const ImageDiff diff = diffImages(a, b);
         if (m_json)
-            io.out << json(diff, a.size(), b.size()).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+            io.out << jsonText(json(diff, a.size(), b.size())) << "\n";
         else
             io.out << text(diff, a.size(), b.size(), labels != nullptr);
         return diff.equal() ? kExitDone : kExitDifferent;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string dumped(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dumped(const Json& json) { return jsonText(json, -1); }
 
 // One entry as a JSON object on one line. The keys are written once per
 // table, ready made; numbers and bits need no escaping; texts are escaped by

@@ -37,7 +37,7 @@ public:
             failRefused(read.error());
         const std::span<const std::uint8_t> record = *read;
         if (m_json)
-            io.out << json(table, index, only, record).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+            io.out << jsonText(json(table, index, only, record)) << "\n";
         else if (only)
             io.out << valueText(*only, record, ValueStyle::Shown) << "\n";
         else

@@ -3,20 +3,18 @@
 // veldra-cli redo IMAGE
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/json_value.h"
 #include "rom/history/checked_write.h"
 #include "rom/history/field_changes.h"
 #include "rom/history/image_history.h"
 #include "rom/platform/path_text.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <ctime>
 #include <ostream>
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string timeText(std::chrono::system_clock::time_point time, bool utc)
 {
@@ -129,7 +127,7 @@ public:
                            {"in_effect", applied},
                            {"saves", std::move(saves)},
                            {"notes", std::move(notes)}};
-            io.out << all.dump(2) << "\n";
+            io.out << jsonText(all) << "\n";
             return kExitDone;
         }
         for (std::size_t i = entries.size(); i-- > 0;) {

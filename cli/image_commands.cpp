@@ -2,19 +2,17 @@
 // veldra-cli checksum IMAGE [--fix]
 // veldra-cli strip-header IMAGE --output OUT [--force]
 #include "cli/commands.h"
+#include "cli/json_value.h"
 #include "rom/history/image_history.h"
 #include "rom/image_facts_text.h"
 #include "rom/image_jobs.h"
 #include "rom/platform/path_text.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <ostream>
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 Json factsJson(const std::string& path, const ImageFacts& facts)
 {
@@ -62,7 +60,7 @@ public:
     {
         const ImageFacts facts = factsOf(m_image);
         if (m_json) {
-            io.out << factsJson(m_image, facts).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+            io.out << jsonText(factsJson(m_image, facts)) << "\n";
             return kExitDone;
         }
         io.out << "Path: " << m_image << "\n";

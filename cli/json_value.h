@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <variant>
 
 // The tool's JSON documents keep their keys in the order they are written.
@@ -14,4 +15,13 @@ using Json = nlohmann::ordered_json;
 inline Json jsonValue(const FieldValue& value)
 {
     return std::visit([](const auto& v) { return Json(v); }, value);
+}
+
+// A JSON document as the tool prints it (two-blank indent, one line with
+// `indent` -1). Text that is not valid UTF-8 (a name as the image holds it, a
+// label in a hand-edited journal) is written with U+FFFD in place of the
+// broken bytes rather than stopping the command.
+inline std::string jsonText(const Json& json, int indent = 2)
+{
+    return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }

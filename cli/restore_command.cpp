@@ -2,16 +2,14 @@
 // veldra-cli restore IMAGE POINT (--output FILE | --in-place)
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/json_value.h"
 #include "rom/history/restore_points.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <ostream>
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 Json pointsJson(const std::vector<RestorePoint>& points)
 {
@@ -86,7 +84,7 @@ private:
         if (!points)
             failRefused(points.error());
         if (m_json) {
-            io.out << pointsJson(*points).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+            io.out << jsonText(pointsJson(*points)) << "\n";
             return kExitDone;
         }
         if (points->empty())

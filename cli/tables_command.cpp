@@ -97,7 +97,7 @@ public:
             Json all = Json::array();
             for (const KeyedTable& table : keyedTables())
                 all.push_back(jsonTable(table));
-            io.out << all.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+            io.out << jsonText(all) << "\n";
             return kExitDone;
         }
         bool first = true;

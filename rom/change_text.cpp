@@ -42,6 +42,16 @@ std::string changeLine(const FieldChange& change, ValueStyle style)
            + beforeAfter(shown(change.before, change.labelBefore), shown(change.after, change.labelAfter));
 }
 
+bool tellsChestWord(const KeyedField& field)
+{
+    return field.kind == KeyKind::ChestType || field.kind == KeyKind::ChestValue;
+}
+
+bool listsChange(const KeyedField& field, bool typeOrValueChanged)
+{
+    return !(field.kind == KeyKind::ChestContents && typeOrValueChanged);
+}
+
 std::string changeCount(std::size_t fields, std::size_t records)
 {
     return std::to_string(fields) + (fields == 1 ? " field" : " fields") + " in " + std::to_string(records)

@@ -29,5 +29,12 @@ std::string changeLine(const FieldDifference& difference, bool withLabels = fals
 // Sword (99)", so that the row tells what changed.
 std::string changeLine(const FieldChange& change, ValueStyle style);
 
+// Whether a list of one record's changes shows the change of `field`: a
+// chest's raw word is left out where the chest's type or value changed too
+// (`typeOrValueChanged`), since they tell the same change in words.
+bool listsChange(const KeyedField& field, bool typeOrValueChanged);
+// A chest's type or value field: the fields whose change tells a raw word's.
+bool tellsChestWord(const KeyedField& field);
+
 // "1 field in 1 record", "12 fields in 4 records"
 std::string changeCount(std::size_t fields, std::size_t records);

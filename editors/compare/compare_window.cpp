@@ -198,15 +198,11 @@ void CompareWindow::listDifferences()
             const FieldDifference& d = diff.fields[i];
             if (d.table != &table)
                 continue;
-            // a chest's raw word is listed only where its type and value do not tell the change
-            if (d.field->kind == KeyKind::ChestContents) {
-                const bool told = std::any_of(diff.fields.begin(), diff.fields.end(), [&d](const FieldDifference& o) {
-                    return o.table == d.table && o.index == d.index
-                           && (o.field->kind == KeyKind::ChestType || o.field->kind == KeyKind::ChestValue);
-                });
-                if (told)
-                    continue;
-            }
+            const bool typeOrValue = std::any_of(diff.fields.begin(), diff.fields.end(), [&d](const FieldDifference& o) {
+                return o.table == d.table && o.index == d.index && tellsChestWord(*o.field);
+            });
+            if (!listsChange(*d.field, typeOrValue))
+                continue;
             rows.push_back({Row::Kind::Field, &table, d.index, d.field});
             texts << entryOf(d.index) + qs(changeLine(FieldChange{d.field, d.a, d.b, d.labelA, d.labelB}, ValueStyle::Compare));
         }

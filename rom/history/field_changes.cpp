@@ -34,15 +34,11 @@ std::string describeChanges(const Table& table, std::span<const std::uint8_t> be
     const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
     if (const KeyedTable* keyed = keyedTableOf(table)) {
         const auto changes = fieldChanges(*keyed, before, after);
-        // a chest's raw word is told only where its type and value do not tell the change
-        const bool typeOrValue = std::any_of(changes.begin(), changes.end(), [](const FieldChange& c) {
-            return c.field->kind == KeyKind::ChestType || c.field->kind == KeyKind::ChestValue;
-        });
-        for (const FieldChange& change : changes) {
-            if (change.field->kind == KeyKind::ChestContents && typeOrValue)
-                continue;
-            add(changeLine(change, ValueStyle::Sentence));
-        }
+        const bool typeOrValue =
+            std::any_of(changes.begin(), changes.end(), [](const FieldChange& c) { return tellsChestWord(*c.field); });
+        for (const FieldChange& change : changes)
+            if (listsChange(*change.field, typeOrValue))
+                add(changeLine(change, ValueStyle::Sentence));
     }
     // every byte of a declared table belongs to a field; should one not, its change is still shown
     if (text.empty())
