@@ -86,8 +86,7 @@ private:
         if (diff.sizesDiffer)
             out += "size: " + std::to_string(sizeA) + " -> " + std::to_string(sizeB) + " bytes\n";
         for (const FieldDifference& d : diff.fields)
-            out += changeLine(d, withLabels) + "
-";
+            out += changeLine(d, withLabels) + "\n";
         for (const UnshownDifference& d : diff.unshown)
             out += std::string(d.table->key()) + "[" + std::to_string(d.index) + "]: bytes differ that no field shows, "
                    + runText(d.bytes) + "\n";
