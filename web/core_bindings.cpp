@@ -29,6 +29,7 @@
 #include "rom/image_facts_text.h"
 #include "rom/image_jobs.h"
 #include "rom/patch_jobs.h"
+#include "rom/relative_value.h"
 #include "rom/value_text.h"
 
 #include <emscripten/bind.h>
@@ -333,7 +334,10 @@ std::string storeValue(const std::string& key, int index, const std::string& fie
     const KeyedField* field = table->find(fieldKey);
     if (!field)
         return text(refused("the " + key + " table has no field " + fieldKey));
-    const FieldEdit edit{table, index, field, typed, {}};
+    // "+10", "-2", "*1.5" change the number the record holds, by the rule the
+    // desktop grid and the tool's "hp+=10" apply (a name may read "+10")
+    const bool relative = field->kind != KeyKind::Name && relativeChange(typed, Notation::Tool).has_value();
+    const FieldEdit edit{table, index, field, typed, {}, relative};
     const EditPlan plan = planEdits(std::span<const std::uint8_t>(session.image), std::span(&edit, 1));
     if (!plan.refusals.empty())
         return text(refused(plan.refusals.front().reason));

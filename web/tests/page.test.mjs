@@ -125,6 +125,25 @@ describe('the web edition', () => {
     assert.ok((await downloadFrom(page, 'Download image', files.dir)).bytes.equals(readFileSync(sample)));
   });
 
+  test('a number cell takes +10 and *1.5 as veldra-cli set takes hp+=10; a change out of range shows the core\'s reason', async () => {
+    await freshPage();
+    await chooseTable(page, 'enemy-stats');
+    const hp = Number(await cellText(page, 'enemy-stats', 7, 'hp'));
+    for (const [key, change] of [['hp', '+10'], ['level', '*1.5']]) await makeEdit(['enemy-stats', 7, key, change]);
+    assert.equal(await cellText(page, 'enemy-stats', 7, 'hp'), String(hp + 10));
+    const expected = toolSet(sample, files.path('relative.sfc'), [['enemy-stats', 7, 'hp+=10'], ['enemy-stats', 7, 'level*=1.5']]);
+    assert.ok((await downloadFrom(page, 'Download image', files.dir)).bytes.equals(expected), 'the page and the tool wrote different bytes');
+
+    const level = Number(await cellText(page, 'enemy-stats', 7, 'level'));
+    await typeInto(page, 'enemy-stats', 7, 'level', '+300');
+    const input = page.locator('#grid input.editor');
+    assert.equal(await input.getAttribute('aria-invalid'), 'true');
+    const reason = await page.locator(`#${await input.getAttribute('aria-describedby')}`).textContent();
+    assert.equal(reason, `Level: ${level} +300 makes ${level + 300}, outside 0..255.`);
+    await page.keyboard.press('Escape');
+    assert.ok((await downloadFrom(page, 'Download image', files.dir)).bytes.equals(expected), 'a refused change was stored');
+  });
+
   test('the changes panel lists changes as the tool prints them; undo and redo step through them', async () => {
     await freshPage();
     await typeInto(page, 'weapons', 4, 'attack', '120');
