@@ -16,7 +16,8 @@ need=(./usr/bin/veldra-forge
       ./usr/share/applications/org.veldraforge.VeldraForge.desktop
       ./usr/share/icons/hicolor/scalable/apps/org.veldraforge.VeldraForge.svg
       ./usr/share/metainfo/org.veldraforge.VeldraForge.metainfo.xml
-      ./usr/share/veldra-forge/readme.txt)
+      ./usr/share/veldra-forge/readme.txt
+      ./usr/share/veldra-forge/docs/user-guide.md)
 # the command-line tool belongs in the package wherever the build made one
 [ -x "$(dirname "$deb")/veldra-cli" ] && need+=(./usr/bin/veldra-cli)
 for path in "${need[@]}"; do

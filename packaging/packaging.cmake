@@ -15,6 +15,8 @@ install(FILES packaging/${VELDRA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTAL
 # Help > Readme looks for readme.txt here when the working folder has none
 install(FILES readme.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/veldra-forge)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/veldra-forge)
+# the guides the README links to, where its links find them
+install(FILES docs/user-guide.md docs/veldra-cli.md DESTINATION ${CMAKE_INSTALL_DATADIR}/veldra-forge/docs)
 install(DIRECTORY examples/label-set DESTINATION ${CMAKE_INSTALL_DATADIR}/veldra-forge/examples)
 
 set(CPACK_GENERATOR DEB)
