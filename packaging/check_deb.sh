@@ -16,7 +16,8 @@ need=(./usr/bin/veldra-forge
       ./usr/share/applications/org.veldraforge.VeldraForge.desktop
       ./usr/share/icons/hicolor/scalable/apps/org.veldraforge.VeldraForge.svg
       ./usr/share/metainfo/org.veldraforge.VeldraForge.metainfo.xml
-      ./usr/share/veldra-forge/readme.txt)
+      ./usr/share/veldra-forge/readme.txt
+      ./usr/share/veldra-forge/docs/user-guide.md)
 # the command-line tool belongs in the package wherever the build made one
 [ -x "$(dirname "$deb")/veldra-cli" ] && need+=(./usr/bin/veldra-cli)
 for path in "${need[@]}"; do
@@ -24,10 +25,31 @@ for path in "${need[@]}"; do
 done
 say "contents: ${#need[@]} files present"
 
+# the programs find every library they link, their own from the package
+# where the package puts them, and start
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+for program in "$unpacked"/usr/bin/* "$unpacked"/usr/lib/veldra-forge/*.so; do
+  [ -e "$program" ] || continue
+  if ldd "$program" | grep -q 'not found'; then
+    fail "${program#"$unpacked"} does not find $(ldd "$program" | awk '/not found/ {print $1}' | tr '\n' ' ')"
+  fi
+  if ldd "$program" | grep -F "$PWD" | grep -qvF "$unpacked"; then
+    fail "${program#"$unpacked"} loads a library from the build folder"
+  fi
+done
+QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/veldra-forge" --version >/dev/null \
+  || fail "veldra-forge, as packaged, does not start"
+if [ -x "$unpacked/usr/bin/veldra-cli" ]; then
+  "$unpacked/usr/bin/veldra-cli" --version >/dev/null || fail "veldra-cli, as packaged, does not start"
+fi
+say "libraries: the packaged programs find them all and start"
+
 # solve the install against an empty system: every dependency must come from
 # the archive (this uses the apt lists of this machine)
 empty=$(mktemp)
-trap 'rm -f "$empty"' EXIT
+trap 'rm -rf "$unpacked" "$empty"' EXIT
 simulate() { apt-get install -s -q -o Dir::State::status="$empty" "$(realpath "$deb")" >/dev/null 2>&1; }
 if ! simulate; then
   # a fresh machine may have no package lists yet

@@ -5,7 +5,7 @@
 # a 64-bit Windows program that needs no DLL beyond those every Windows has
 # (the C++ runtime and zlib are linked in); it carries a version resource and
 # a long-path-aware manifest; the texts have Windows line ends, the README is
-# the tool's part, the licences come with every text they name; and the
+# the tool's reference, the licences come with every text they name; and the
 # program runs under Wine and tells the version its resource tells. WINEPREFIX names the
 # Wine prefix to run it in (made on first use).
 set -euo pipefail
@@ -41,8 +41,9 @@ for text in README.txt LICENSE.txt; do
   if grep -q $'[^\r]$' "$work/$text"; then fail "$text has lines without CRLF"; fi
 done
 grep -q 'veldra-cli' "$work/README.txt" || fail "README.txt does not describe the tool"
-# the tool's part alone: not the editor's user guide, not the developers' notes
-for mark in "## veldra-cli: every table" "### veldra-cli on Windows" "veldra-cli import"; do
+# the tool's reference alone (docs/veldra-cli.md): not the editor's user guide,
+# not the developers' notes
+for mark in "# veldra-cli: every table" "## veldra-cli on Windows" "veldra-cli import"; do
   grep -qF "$mark" "$work/README.txt" || fail "README.txt lacks '$mark'"
 done
 for mark in "## The web edition" "## Trying it without a game image" "**Building it.**" "./forge "; do

@@ -1,5 +1,5 @@
 # The Windows zip (`./forge package --windows`): veldra-cli.exe, the tool's
-# part of the README and the licences, side by side at the top of
+# reference (docs/veldra-cli.md) and the licences, side by side at the top of
 # build-windows/veldra-cli-VERSION-win64.zip (Explorer's "Extract All" makes
 # the folder). CPack writes it; packaging/check_zip.sh checks it.
 install(TARGETS veldra-cli RUNTIME DESTINATION .)
@@ -11,14 +11,15 @@ function(veldra_write_windows_text output text)
   file(WRITE ${output} "${text}")
 endfunction()
 
-# README.txt: the tool's part of the README, from its heading up to the
-# paragraph on building it (which is for developers, not for the zip's users).
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
-file(READ ${CMAKE_CURRENT_SOURCE_DIR}/README.md readme)
-string(FIND "${readme}" "## veldra-cli: every table" tool_start)
+# README.txt: the tool's reference, from its title up to the paragraph on
+# building it (which is for developers, not for the zip's users).
+set(tool_reference ${CMAKE_CURRENT_SOURCE_DIR}/docs/veldra-cli.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tool_reference})
+file(READ ${tool_reference} readme)
+string(FIND "${readme}" "# veldra-cli: every table" tool_start)
 string(FIND "${readme}" "**Building it.**" tool_end)
 if(tool_start LESS 0 OR tool_end LESS tool_start)
-  message(FATAL_ERROR "README.md: the tool's part (from \"## veldra-cli: every table\" to \"**Building it.**\") is not found")
+  message(FATAL_ERROR "docs/veldra-cli.md: the tool's part (from \"# veldra-cli: every table\" to \"**Building it.**\") is not found")
 endif()
 math(EXPR tool_length "${tool_end} - ${tool_start}")
 string(SUBSTRING "${readme}" ${tool_start} ${tool_length} tool_readme)

@@ -362,7 +362,7 @@ void MainWindowTest::readmeOpensWithoutWaiting()
     QDir::setCurrent(previous);
 }
 
-// The help shown by Help > Readme, and the README, name every command of the
+// The help shown by Help > Readme, and the user guide, name every command of the
 // main window's menus, and every shortcut on a line with its command.
 void MainWindowTest::readmeDescribesEveryCommandAndShortcut()
 {
@@ -372,7 +372,7 @@ void MainWindowTest::readmeDescribesEveryCommandAndShortcut()
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n') : QStringList();
     };
     const QStringList readme = lines("readme.txt");
-    const QStringList guide = lines("README.md");
+    const QStringList guide = lines("docs/user-guide.md");
     QVERIFY(!readme.isEmpty() && !guide.isEmpty());
     const QString text = readme.join(' ').simplified();
     auto onOneLine = [](const QStringList& in, const QString& keys, const QString& command) {
@@ -395,7 +395,7 @@ void MainWindowTest::readmeDescribesEveryCommandAndShortcut()
             const QString keys = a->shortcut().toString(QKeySequence::PortableText);
             shortcuts << keys;
             QVERIFY2(onOneLine(readme, keys, command), qPrintable(keys + " " + command + " in readme.txt"));
-            QVERIFY2(onOneLine(guide, keys, command), qPrintable(keys + " " + command + " in README.md"));
+            QVERIFY2(onOneLine(guide, keys, command), qPrintable(keys + " " + command + " in docs/user-guide.md"));
         }
     }
     QVERIFY(shortcuts.contains("Ctrl+Shift+S") && shortcuts.contains("Ctrl+Alt+H"));

@@ -11,19 +11,8 @@ BUILD_DIR=${FORGE_BUILD_DIR:-build}
 SITE="$BUILD_DIR/web"              # the static page: what a host publishes
 WORK="$BUILD_DIR/web-build"        # the wasm build, zlib's source, the bundle's inputs
 
-say() { printf 'forge: %s\n' "$*" >&2; }
-
-apt_install() {
-  if ! command -v apt-get >/dev/null 2>&1; then
-    say "please install: $*"
-    exit 1
-  fi
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  say "installing $*"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$@"
-}
+# say, as_root, apt_install
+. tools/apt_install.sh
 
 install_web_deps() {
   local missing=()
@@ -37,7 +26,7 @@ install_web_deps() {
   if [ "${1:-}" = "--with-browser" ]; then
     [ -x /usr/bin/chromium ] || missing+=(chromium)
   fi
-  [ ${#missing[@]} -eq 0 ] || apt_install "${missing[@]}"
+  [ ${#missing[@]} -eq 0 ] || apt_install --no-install-recommends "${missing[@]}"
 }
 
 # Debian's emscripten finds its JavaScript helpers (acorn and friends) in
@@ -56,20 +45,16 @@ fetch_zlib() {
       say "zlib's source is needed for the web build: unpack it into $dir"
       exit 1
     fi
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
     say "adding a deb-src entry for $codename (zlib's source package)"
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$codename" | $sudo tee /etc/apt/sources.list.d/veldra-forge-src.sources >/dev/null
-    $sudo apt-get update -q
+      "$codename" | as_root tee /etc/apt/sources.list.d/veldra-forge-src.sources >/dev/null
+    as_root apt-get update -q
   fi
   local tmp
   tmp=$(mktemp -d)
   (cd "$tmp" && apt-get source -q zlib >/dev/null 2>&1) || {
     # a source list read before the entry was there
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-    $sudo apt-get update -q
+    as_root apt-get update -q
     (cd "$tmp" && apt-get source -q zlib >/dev/null)
   }
   local unpacked
