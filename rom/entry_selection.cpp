@@ -1,20 +1,13 @@
 #include "rom/entry_selection.h"
 
 #include "rom/field_values.h"
+#include "rom/numeric_text.h"
 #include "rom/value_text.h"
 
 #include <algorithm>
 #include <charconv>
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::string lowered(std::string_view text)
 {

@@ -24,6 +24,9 @@ enum class ValueFit : std::uint8_t {
     Exact,
 };
 
+// `text` without the blanks and tabs around it, as typed values are read.
+std::string_view trimmed(std::string_view text);
+
 // The numeric value of a field's text: decimal with an optional sign, point and
 // exponent, blanks around it ignored; a text starting with "&H" (with the tool's
 // notation also "0x") is hexadecimal. No value for anything else (letters, a

@@ -1,19 +1,12 @@
 #include "rom/value_list.h"
 
+#include "rom/numeric_text.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 // The entry matched by `matches`: the shown one when it matches, else the
 // first. Without a shown match, `values` gets the distinct values of every

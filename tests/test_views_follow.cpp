@@ -1,7 +1,12 @@
 #include "tests/support/test_support.h"
 
 #include "editors/common/labels.h"
+#include "rom/history/image_history.h"
+#include "rom/record_io.h"
 #include "rom/tables.h"
+
+#include <QApplication>
+#include <QEvent>
 
 #include <QAction>
 #include <QDir>
@@ -45,6 +50,7 @@ class ViewsFollowTest : public QObject {
 private slots:
     void takeValueShowsInAnOpenEditorOrKeepsItsEdits();
     void undoAndRestoreNameTheirWriter();
+    void aSaveOfTheToolReachesAnOpenEditorWhenItComesForward();
 };
 
 void ViewsFollowTest::takeValueShowsInAnOpenEditorOrKeepsItsEdits()
@@ -133,6 +139,52 @@ void ViewsFollowTest::undoAndRestoreNameTheirWriter()
     QVERIFY(s.image.bytes() != saved);
     QCOMPARE(attack->text(), original);
     QVERIFY2(bar(weapon).startsWith(QStringLiteral("Restore -- ")), qPrintable(bar(weapon)));
+}
+
+// Another writer of the same image (the tool, in a process of its own) keeps
+// its steps in the image's journal; a window coming forward reads it again.
+void ViewsFollowTest::aSaveOfTheToolReachesAnOpenEditorWhenItComesForward()
+{
+    Session s;
+    s.image.poke(at(tables::weapons, 4, 0), {98, 0, 10});
+    QWidget* weapon = weaponOn(s, 4);
+    auto* attack = child<QLineEdit>(weapon, QStringLiteral("Text1"));
+    auto* critical = child<QLineEdit>(weapon, QStringLiteral("Text3"));
+    QCOMPARE(attack->text(), QStringLiteral("98"));
+
+    const RomImage file(s.image.path().toStdString());
+    ImageHistory tool;
+    tool.open(file.path());
+    const auto toolSets = [&](std::uint8_t value) {
+        Bytes record = readRecord(file, tables::weapons, 4).value();
+        const Bytes before = record;
+        record[0] = value;
+        const ExpectedWrite write{&tables::weapons, 4, before, record};
+        QVERIFY(tool.save(file, std::span(&write, 1), SaveRequest{"", "veldra-cli set"}));
+    };
+    const auto comeForward = [weapon] {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(weapon, &activate);
+    };
+
+    // without unsaved edits the window shows what the tool wrote, and names it
+    toolSets(17);
+    comeForward();
+    QCOMPARE(attack->text(), QStringLiteral("17"));
+    QVERIFY2(bar(weapon).startsWith(QStringLiteral("veldra-cli set -- ")), qPrintable(bar(weapon)));
+    // coming forward again with nothing new changes nothing
+    typeInto(critical, QStringLiteral("11"));
+    comeForward();
+    QCOMPARE(critical->text(), QStringLiteral("11"));
+
+    // with unsaved typing the window keeps it and says so; the tool's undo is told as an undo
+    QVERIFY(tool.undo(file, "veldra-cli undo"));
+    comeForward();
+    QCOMPARE(attack->text(), QStringLiteral("17"));
+    QCOMPARE(critical->text(), QStringLiteral("11"));
+    QVERIFY2(bar(weapon).startsWith(QStringLiteral("Undo changed ")) && bar(weapon).contains(QStringLiteral("kept")),
+             qPrintable(bar(weapon)));
+    QCOMPARE(s.image.bytesAt(at(tables::weapons, 4, 0), 3), (Bytes{98, 0, 10}));
 }
 
 QTEST_MAIN(ViewsFollowTest)

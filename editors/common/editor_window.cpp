@@ -91,6 +91,13 @@ void EditorWindow::pressShownSave()
     }
 }
 
+bool EditorWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_host.romPath().isEmpty())
+        m_host.historyNotifier().reload();
+    return QWidget::event(event);
+}
+
 RomImage EditorWindow::image() const { return RomImage(m_host.romPath().toStdString()); }
 
 QLabel* EditorWindow::makeStatusLine(int widthTwips, const QColor& background)

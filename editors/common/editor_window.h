@@ -65,6 +65,9 @@ public:
 protected:
     EditorHost& host() { return m_host; }
     RomImage image() const;
+    // Coming forward, the window reads the image's journal again, so that a
+    // save the tool made meanwhile reaches every view (recordChanged).
+    bool event(QEvent* event) override;
 
     // The status line `bar` across the top, reading "Label1" until first set.
     QLabel* makeStatusLine(int widthTwips, const QColor& background = kStatusGrey);

@@ -4,6 +4,8 @@
 #include "rom/tables.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace {
 
@@ -20,11 +22,51 @@ void HistoryNotifier::open(const std::filesystem::path& image)
 
 void HistoryNotifier::reload()
 {
-    const std::size_t count = history().entries().size();
+    // each step is known by its time; the journal may have dropped steps from its front meanwhile
+    std::vector<std::chrono::system_clock::time_point> times;
+    for (const SaveEntry& entry : history().entries())
+        times.push_back(entry.time);
     const std::size_t applied = history().applied();
+    const std::uint64_t folded = m_history.folded();
     m_history.reload();
-    if (history().entries().size() != count || history().applied() != applied)
-        emit changed();
+
+    const auto entries = history().entries();
+    const std::size_t dropped = std::size_t(std::min<std::uint64_t>(m_history.folded() - folded, times.size()));
+    std::size_t same = 0;  // the steps both readings hold alike, from the front
+    while (dropped + same < times.size() && same < entries.size() && entries[same].time == times[dropped + same])
+        ++same;
+    const std::size_t appliedBefore = applied > dropped ? applied - dropped : 0;
+    if (same == entries.size() && dropped + same == times.size() && history().applied() == applied)
+        return;
+    // what moved: the steps taken anew, and those an undo or redo crossed
+    tellStepsSince(std::min({same, appliedBefore, history().applied()}), same);
+    emit changed();
+}
+
+void HistoryNotifier::tellStepsSince(std::size_t first, std::size_t same)
+{
+    const auto entries = history().entries();
+    if (m_history.image().empty())
+        return;
+    const RomImage image(m_history.image());
+    std::vector<std::pair<const Table*, int>> told;
+    // the newest step names the writer of a record that several steps changed
+    for (std::size_t i = entries.size(); i-- > first;) {
+        for (const SavedRecord& record : entries[i].records) {
+            if (!record.table)  // a run of bytes no table names
+                continue;
+            const std::pair<const Table*, int> which{record.table, record.index};
+            if (std::find(told.begin(), told.end(), which) != told.end())
+                continue;
+            told.push_back(which);
+            // a step now undone was crossed by an undo, one in effect since `applied` by a redo
+            const QString writer = i >= history().applied() ? QStringLiteral("Undo")
+                                   : i < same              ? QStringLiteral("Redo")
+                                                           : QString::fromStdString(entries[i].source);
+            if (auto now = readRecord(image, *record.table, record.index))
+                emit recordChanged({record.table, record.index, std::move(*now), writer, QString(), false});
+        }
+    }
 }
 
 void HistoryNotifier::clear()
@@ -35,13 +77,8 @@ void HistoryNotifier::clear()
 
 CheckedWrite HistoryNotifier::save(const RomImage& image, std::span<const ExpectedWrite> writes, const SaveRequest& request)
 {
-    const QString source = QString::fromStdString(request.writer);
-    CheckedWrite written = m_history.save(image, writes, request);
-    if (!written)
-        return written;
-    tell(writes, source, source, false);
-    emit changed();
-    return written;
+    // a window's own save: it is both the writer and the source
+    return saveBatch(image, writes, request, QString::fromStdString(request.writer));
 }
 
 CheckedWrite HistoryNotifier::saveBatch(const RomImage& image, std::span<const ExpectedWrite> writes,

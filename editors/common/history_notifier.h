@@ -42,7 +42,9 @@ public:
 
     // The history of `image`, read back from its journal.
     void open(const std::filesystem::path& image);
-    // Reads the journal again (the tool may have saved meanwhile).
+    // Reads the journal again: the steps another writer took meanwhile (the
+    // tool, another run of the program) are told through recordChanged, each
+    // record as the image holds it now, under the writer the journal names.
     void reload();
     // Forgets every save.
     void clear();
@@ -78,6 +80,9 @@ signals:
 private:
     Result<const SaveEntry*> move(const RomImage& image, bool undo);
     void tell(std::span<const ExpectedWrite> writes, const QString& writer, const QString& source, bool dropsEdits);
+    // tells the records of the steps from `first` on; the first `same` were
+    // read alike before (a change among them is an undo's or a redo's)
+    void tellStepsSince(std::size_t first, std::size_t same);
 
     ImageHistory m_history;
 };
