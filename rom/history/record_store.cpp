@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -61,7 +61,12 @@ void pauseHereForTests()
     const auto colon = text.find(':');
     if (colon == std::string::npos || ++written != std::atoi(text.substr(0, colon).c_str()))
         return;
-    std::ofstream(text.substr(colon + 1)) << "paused\n";
+    // C's stdio, not a stream: the page's core reaches this code too, and a
+    // stream would bring the whole of iostreams into it
+    if (std::FILE* mark = std::fopen(text.substr(colon + 1).c_str(), "w")) {
+        std::fputs("paused\n", mark);
+        std::fclose(mark);
+    }
     for (int i = 0; i < 600; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::_Exit(3);
