@@ -17,6 +17,21 @@ Result<ImageFacts> readImageFacts(const fs::path& path)
     return describeImage(*bytes);
 }
 
+Result<ChecksumFix> planChecksumFix(std::span<const std::uint8_t> bytes, const std::string& name)
+{
+    const ImageFacts facts = describeImage(bytes);
+    if (!facts.identityOk || !facts.header)
+        return Result<ChecksumFix>::failure("cannot fix the checksum of " + name + ": it is not a Veldra Saga ROM");
+    ChecksumFix fix{{facts.header->checksum, facts.computedChecksum, false}, facts.copierHeader, 0, {}, {}};
+    if (facts.checksumOk)
+        return fix;
+    const auto fields = checksumFieldBytes(facts.computedChecksum);
+    fix.position = std::uint32_t(facts.imageStart() + kComplementPosition);
+    fix.before.assign(bytes.begin() + fix.position, bytes.begin() + fix.position + fields.size());
+    fix.after.assign(fields.begin(), fields.end());
+    return fix;
+}
+
 Result<ChecksumFixed> fixChecksumFile(const fs::path& path, const ChecksumWrite& through)
 {
     using R = Result<ChecksumFixed>;
@@ -33,23 +48,22 @@ Result<ChecksumFixed> fixChecksumFile(const fs::path& path, const ChecksumWrite&
     const auto bytes = file->read(0, static_cast<std::size_t>(file->size()));
     if (!bytes)
         return R::failure(bytes.error());
-    const ImageFacts facts = describeImage(*bytes);
-    if (!facts.identityOk || !facts.header)
-        return R::failure("cannot fix the checksum of " + pathToUtf8(path) + ": it is not a Veldra Saga ROM");
-    ChecksumFixed fixed{facts.header->checksum, facts.computedChecksum, false};
-    if (facts.checksumOk)
+    const auto plan = planChecksumFix(*bytes, pathToUtf8(path));
+    if (!plan)
+        return R::failure(plan.error());
+    ChecksumFixed fixed = plan->checksum;
+    if (plan->after.empty())
         return fixed;
-    const auto fields = checksumFieldBytes(facts.computedChecksum);
-    const auto position = std::uint32_t(facts.imageStart() + kComplementPosition);
-    const Bytes before(bytes->begin() + position, bytes->begin() + position + fields.size());
-    const Bytes after(fields.begin(), fields.end());
+    const Bytes& before = plan->before;
+    const Bytes& after = plan->after;
+    const std::uint32_t position = plan->position;
     const HistoryPlace place = HistoryPlace::of(file->path());
     const auto writeFields = [&](const BeforeWrite& journal) -> Status {
         const ExpectedWrite run{nullptr, 0, before, after, position};
         const CheckedWrite written = writeInPlace(*file, place, {{&run, 1}, journal, {}, *bytes});
         return written ? success() : Status::failure(written.message);
     };
-    const Status done = through ? through(facts.copierHeader, before, after, writeFields) : writeFields({});
+    const Status done = through ? through(plan->headered, before, after, writeFields) : writeFields({});
     if (!done)
         return R::failure(done.error());
     fixed.written = true;

@@ -20,6 +20,19 @@ struct ChecksumFixed {
     bool written = false;      // false when it matched already
 };
 
+// What fixing the checksum of an image of the game (with or without copier
+// header) writes: the computed checksum and its complement, four bytes at
+// `position` of `bytes`; `before` and `after` are empty when the stored
+// checksum matches already. `name` names the image in a refusal.
+struct ChecksumFix {
+    ChecksumFixed checksum;
+    bool headered = false;
+    std::uint32_t position = 0;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+};
+Result<ChecksumFix> planChecksumFix(std::span<const std::uint8_t> bytes, const std::string& name);
+
 // Writes the computed checksum and its complement (4 bytes, in place) into an
 // image of the game, with or without copier header. Nothing else changes.
 // `through`, when given, is told the four bytes before and after once the

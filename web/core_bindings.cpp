@@ -463,25 +463,20 @@ std::string imageInfo()
 // --fix, as one step of the changes panel.
 std::string fixChecksum()
 {
-    WorkFile file(session.name, session.image);
-    const auto fixed = fixChecksumFile(file.path().filename());
-    if (!fixed)
-        return text(refused(fixed.error()));
-    if (!fixed->written)
+    // the fix is worked out on the bytes held here, as the tool works it out
+    // on a file, and kept as a step of the checksum record (4 bytes:
+    // complement and checksum)
+    const auto plan = planChecksumFix(session.image, session.name);
+    if (!plan)
+        return text(refused(plan.error()));
+    if (plan->after.empty())
         return text(Json{{"ok", true}, {"changed", false}, {"message", "matches: nothing written"}});
-    const auto after = readWholeFile(file.path());
-    if (!after || after->size() != session.image.size())
-        return text(refused("the fixed image could not be read back"));
-    // the fix writes 4 bytes: complement and checksum, the checksum record of the history
-    const std::size_t at = kComplementPosition;
-    SavedRecord fix{&checksumRecord(), 0, Bytes(session.image.begin() + long(at), session.image.begin() + long(at) + 4),
-                    Bytes(after->begin() + long(at), after->begin() + long(at) + 4)};
-    Bytes expected = session.image;
-    std::copy(fix.after.begin(), fix.after.end(), expected.begin() + long(at));
-    if (expected != *after)
-        return text(refused("the checksum fix changed more than its 4 bytes; nothing was stored"));
-    const std::string message = "wrote checksum " + hexWord(fixed->after) + " and complement " + hexWord(fixed->after ^ 0xFFFFu);
-    if (!keepStep({std::move(fix)}, {"checksum: " + hexWord(fixed->before) + " -> " + hexWord(fixed->after)}))
+    if (plan->headered || plan->position != kComplementPosition)
+        return text(refused("the image holds a copier header; nothing was stored"));
+    const ChecksumFixed& fixed = plan->checksum;
+    SavedRecord fix{&checksumRecord(), 0, plan->before, plan->after};
+    const std::string message = "wrote checksum " + hexWord(fixed.after) + " and complement " + hexWord(fixed.after ^ 0xFFFFu);
+    if (!keepStep({std::move(fix)}, {"checksum: " + hexWord(fixed.before) + " -> " + hexWord(fixed.after)}))
         return text(refused("the image does not hold what the fix read; nothing was stored"));
     return text(Json{{"ok", true}, {"changed", true}, {"message", message}});
 }
