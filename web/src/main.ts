@@ -273,6 +273,7 @@ async function start(): Promise<void> {
   grid.addLists(tables);
   wire();
   openInput.disabled = false;
+  performance.mark('page-ready');  // for the benchmark: the page's start, online or offline
   document.body.dataset.ready = 'true';
 }
 
