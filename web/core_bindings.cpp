@@ -515,6 +515,15 @@ std::unique_ptr<LabelsInUse> labelsInUse;
 // them in its messages: the prefix is taken off again.
 const std::string kLabelRoot = "/label-sets/";
 
+// A name as one file or folder of the in-memory file system takes it.
+std::string bareName(std::string name)
+{
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    return name;
+}
+
 // The label files the core reads, by file name ("enemies.txt").
 std::string labelFileList()
 {
@@ -530,31 +539,12 @@ std::string labelFileList()
 // one by one (named alone in the messages).
 std::string useLabelSet(const std::string& folder, const val& names, const val& files)
 {
-    std::string shown = folder;
-    for (char& c : shown)
-        if (c == '/' || c == '\\' || c == '\0')
-            c = '_';
+    std::string shown = bareName(folder);
     if (shown.empty() || shown == "." || shown == "..")
         shown = folder.empty() ? "the selection" : "label set";
     const std::string place = kLabelRoot + shown;
-    std::error_code ignored;
-    fs::remove_all(kLabelRoot, ignored);
-    fs::create_directories(place, ignored);
-    const auto fileNames = emscripten::vecFromJSArray<std::string>(names);
-    for (std::size_t i = 0; i < fileNames.size(); ++i) {
-        std::string name = fileNames[i];
-        for (char& c : name)
-            if (c == '/' || c == '\\' || c == '\0')
-                c = '_';
-        const Bytes bytes = bytesOf(files[i]);
-        if (Status written = writeNewFile(fs::path(place) / name, bytes, Existing::Replace); !written)
-            return text(refused(written.error()));
-    }
-    auto read = UserLabels::read(place);
-    fs::remove_all(kLabelRoot, ignored);
-    if (!read) {
-        // "/label-sets/x/items.txt, line 3" as "x/items.txt, line 3" (or "items.txt, line 3")
-        std::string reason = read.error();
+    // "/label-sets/x/items.txt, line 3" as "x/items.txt, line 3" (or "items.txt, line 3")
+    const auto refusedAsNamed = [&](std::string reason) {
         const auto replaceAll = [&reason](const std::string& from, const std::string& to) {
             for (std::size_t at = reason.find(from); at != std::string::npos; at = reason.find(from, at + to.size()))
                 reason.replace(at, from.size(), to);
@@ -562,7 +552,20 @@ std::string useLabelSet(const std::string& folder, const val& names, const val& 
         replaceAll(place + "/", folder.empty() ? "" : shown + "/");
         replaceAll(place, shown);
         return text(refused(reason));
+    };
+    std::error_code ignored;
+    fs::remove_all(kLabelRoot, ignored);
+    fs::create_directories(place, ignored);
+    const auto fileNames = emscripten::vecFromJSArray<std::string>(names);
+    for (std::size_t i = 0; i < fileNames.size(); ++i) {
+        const Bytes bytes = bytesOf(files[i]);
+        if (Status written = writeNewFile(fs::path(place) / bareName(fileNames[i]), bytes, Existing::Replace); !written)
+            return refusedAsNamed(written.error());
     }
+    auto read = UserLabels::read(place);
+    fs::remove_all(kLabelRoot, ignored);
+    if (!read)
+        return refusedAsNamed(read.error());
     Json lists = Json::array();
     for (const std::string_view name : labelFileNames())
         if (read->list(name))
