@@ -38,6 +38,9 @@ async function settled(server) {
 
 test('is installable: a manifest with icons of 192 and 512 pixels and a service worker; no file is missing', async () => {
   const browser = await openBrowser();
+  // a file the page's Content-Security-Policy refuses, a worker not registered, a preload unused: the console says so
+  const complaints = [];
+  browser.page.on('console', (m) => ['error', 'warning'].includes(m.type()) && complaints.push(m.text()));
   try {
     await visit(browser);
     const cdp = await browser.context.newCDPSession(browser.page);
@@ -66,6 +69,7 @@ test('is installable: a manifest with icons of 192 and 512 pixels and a service 
     await settled(browser.server);
     assert.deepEqual(browser.server.requests.filter((r) => r.status !== 200), []);
     assert.ok(browser.server.requests.some((r) => r.path === '/icon.svg'), 'no icon was asked for');
+    assert.deepEqual(complaints, []);
   } finally {
     await browser.close();
   }
