@@ -89,6 +89,15 @@ describe('label sets', () => {
     assert.equal(await labelsInUse(), 'In use: the built-in labels');
     await chooseTable(page, 'enemy-rewards');
     assert.equal(await rowName(5), '05 - Enemy 05');
+
+    // a kept set the core no longer takes (a later build's lists) is dropped at the start, with the reason
+    await page.evaluate(() => localStorage.setItem('veldra-forge.label-set',
+      JSON.stringify({ folder: 'old labels', files: [{ name: 'items.txt', text: 'a\nb\n' }] })));
+    await browser.load();
+    assert.equal(await page.getByRole('alert').textContent(), 'The label set chosen last cannot be used: old labels/items.txt, '
+      + 'line 3: the file ends here, but it needs 260 labels, one a line.\nThe built-in labels are used.');
+    assert.equal(await labelsInUse(), 'In use: the built-in labels');
+    assert.equal(await page.evaluate(() => localStorage.getItem('veldra-forge.label-set')), null);
   });
 
   test('a refused set names the file and line as the tool does; the labels in use stay', async () => {
