@@ -13,6 +13,7 @@
 #include "rom/change_text.h"
 #include "rom/chest_contents.h"
 #include "rom/edit_plan.h"
+#include "rom/enemy_names.h"
 #include "rom/entry_filter.h"
 #include "rom/entry_names.h"
 #include "rom/field_keys.h"
@@ -30,6 +31,7 @@
 #include "rom/image_jobs.h"
 #include "rom/patch_jobs.h"
 #include "rom/relative_value.h"
+#include "rom/user_labels.h"
 #include "rom/value_text.h"
 
 #include <emscripten/bind.h>
@@ -39,6 +41,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,10 @@ struct Session {
 };
 
 Session session;
+
+// What a window's list calls entry `index` of a table: the list text, or the
+// name in the image where the page shows the names from the image.
+std::string shownEntryName(const Table& table, int index);
 
 std::string text(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -304,7 +311,7 @@ std::string tableRows(const std::string& key)
     Json names = Json::array();
     Json rows = Json::array();
     for (int i = 0; i < table->table->count; ++i) {
-        names.push_back(entryListText(*table->table, i));
+        names.push_back(shownEntryName(*table->table, i));
         const Result<Bytes> record = read(*table->table, i);
         rows.push_back(record ? rowCells(*table, *record) : Json(nullptr));
     }
@@ -319,7 +326,7 @@ std::string filterRows(const std::string& key, const std::string& filter)
         return text(refused("no table " + key));
     Json shown = Json::array();
     for (int i = 0; i < table->table->count; ++i)
-        if (entryFilterMatches(filter, entryListText(*table->table, i), i))
+        if (entryFilterMatches(filter, shownEntryName(*table->table, i), i))
             shown.push_back(i);
     return text(shown);
 }
@@ -354,6 +361,7 @@ std::string storeValue(const std::string& key, int index, const std::string& fie
     }
     const Result<Bytes> record = recordsOf(session.image)(*table->table, index);
     out["cells"] = record ? rowCells(*table, *record) : Json(nullptr);
+    out["name"] = shownEntryName(*table->table, index);  // a stored enemy name renames its row
     return text(out);
 }
 
@@ -492,6 +500,153 @@ std::string tooLarge(const std::string& name)
 
 }  // namespace
 
+// ---- label sets and names from the image ----
+namespace {
+
+// The label set the page took, in use for every list of the core while it lives.
+std::unique_ptr<LabelsInUse> labelsInUse;
+
+// Where the files of a label set are put for the core's reader, which names
+// them in its messages: the prefix is taken off again.
+const std::string kLabelRoot = "/label-sets/";
+
+// A name as one file or folder of the in-memory file system takes it.
+std::string bareName(std::string name)
+{
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    return name;
+}
+
+// The label files the core reads, by file name ("enemies.txt").
+std::string labelFileList()
+{
+    Json names = Json::array();
+    for (const std::string_view name : labelFileNames())
+        names.push_back(std::string(name) + ".txt");
+    return text(names);
+}
+
+// Reads the files of a label set as Settings > Label Set... reads a folder,
+// with the same checks and messages, and puts it in use; refused, the labels
+// in use stay. `folder` is the chosen folder's name, empty for files chosen
+// one by one (named alone in the messages).
+std::string useLabelSet(const std::string& folder, const val& names, const val& files)
+{
+    std::string shown = bareName(folder);
+    if (shown.empty() || shown == "." || shown == "..")
+        shown = folder.empty() ? "the selection" : "label set";
+    const std::string place = kLabelRoot + shown;
+    // "/label-sets/x/items.txt, line 3" as "x/items.txt, line 3" (or "items.txt, line 3")
+    const auto refusedAsNamed = [&](std::string reason) {
+        const auto replaceAll = [&reason](const std::string& from, const std::string& to) {
+            for (std::size_t at = reason.find(from); at != std::string::npos; at = reason.find(from, at + to.size()))
+                reason.replace(at, from.size(), to);
+        };
+        replaceAll(place + "/", folder.empty() ? "" : shown + "/");
+        replaceAll(place, shown);
+        return text(refused(reason));
+    };
+    std::error_code ignored;
+    fs::remove_all(kLabelRoot, ignored);
+    fs::create_directories(place, ignored);
+    const auto fileNames = emscripten::vecFromJSArray<std::string>(names);
+    for (std::size_t i = 0; i < fileNames.size(); ++i) {
+        const Bytes bytes = bytesOf(files[i]);
+        if (Status written = writeNewFile(fs::path(place) / bareName(fileNames[i]), bytes, Existing::Replace); !written)
+            return refusedAsNamed(written.error());
+    }
+    auto read = UserLabels::read(place);
+    fs::remove_all(kLabelRoot, ignored);
+    if (!read)
+        return refusedAsNamed(read.error());
+    Json lists = Json::array();
+    for (const std::string_view name : labelFileNames())
+        if (read->list(name))
+            lists.push_back(std::string(name) + ".txt");
+    labelsInUse.reset();  // before the new one: its end puts the built-in texts back
+    labelsInUse = std::make_unique<LabelsInUse>(std::move(read.value()));
+    return text(Json{{"ok", true}, {"folder", folder.empty() ? "" : shown}, {"files", lists}});
+}
+
+std::string useBuiltInLabels()
+{
+    labelsInUse.reset();
+    return text(Json{{"ok", true}});
+}
+
+// The enemy names the image holds, read as the enemy window's "Read Names
+// from ROM?" reads them, and what they were read from: they are read again
+// only when those bytes change.
+struct ImageNames {
+    bool shown = false;
+    Bytes readFrom;
+    std::vector<std::string> names;
+};
+ImageNames imageNames;
+
+// The bytes the names depend on: the name table, the identity value the read
+// checks first, the image's length.
+Bytes nameSource()
+{
+    const auto part = [](std::size_t from, std::size_t count) {
+        from = std::min(from, session.image.size());
+        const std::size_t to = std::min(from + count, session.image.size());
+        return Bytes(session.image.begin() + long(from), session.image.begin() + long(to));
+    };
+    Bytes source = part(tables::enemyNames.base, std::size_t(tables::enemyNames.recordSize) * tables::enemyNames.count);
+    const Bytes identity = part(kIdentityPosition, 4);
+    source.insert(source.end(), identity.begin(), identity.end());
+    const auto size = static_cast<std::uint64_t>(session.image.size());
+    for (int shift = 0; shift < 64; shift += 8)
+        source.push_back(std::uint8_t(size >> shift));
+    return source;
+}
+
+Status readImageNames()
+{
+    Bytes source = nameSource();
+    if (!imageNames.names.empty() && source == imageNames.readFrom)
+        return success();
+    WorkFile file(session.name, session.image);
+    if (!file.written())
+        return Status::failure("the image cannot be read");
+    auto names = readEnemyNames(RomImage(file.path().filename()));
+    if (!names)
+        return Status::failure(names.error());
+    imageNames.names = std::move(names.value());
+    imageNames.readFrom = std::move(source);
+    return success();
+}
+
+std::string shownEntryName(const Table& table, int index)
+{
+    // the tables listed by the enemy list are the ones the names stand in for
+    const EntryListSource* source = entryListSource(table);
+    if (imageNames.shown && source && source->labels == "enemies" && readImageNames()) {
+        const long at = long(source->first) + index;
+        if (at >= 0 && at < long(imageNames.names.size()))
+            return imageNames.names[std::size_t(at)];
+    }
+    return entryListText(table, index);
+}
+
+// Shows or hides the names from the image in the entry names; refused, with
+// the reason, when the image's names cannot be read (they are not shown then).
+std::string showImageNames(bool shown)
+{
+    imageNames.shown = false;
+    if (shown) {
+        if (Status read = readImageNames(); !read)
+            return text(refused(read.error()));
+        imageNames.shown = true;
+    }
+    return text(Json{{"ok", true}});
+}
+
+}  // namespace
+
 EMSCRIPTEN_BINDINGS(veldra_core)
 {
     emscripten::function("describeTables", &describeTables);
@@ -510,4 +665,9 @@ EMSCRIPTEN_BINDINGS(veldra_core)
     emscripten::function("fixChecksum", &fixChecksum);
     emscripten::function("inputLimit", &inputLimit);
     emscripten::function("tooLarge", &tooLarge);
+    // label sets and names from the image
+    emscripten::function("labelFileList", &labelFileList);
+    emscripten::function("useLabelSet", &useLabelSet);
+    emscripten::function("useBuiltInLabels", &useBuiltInLabels);
+    emscripten::function("showImageNames", &showImageNames);
 }

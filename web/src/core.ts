@@ -34,7 +34,7 @@ export type OpenAnswer =
   | { status: 'header'; message: string }
   | { status: 'refused'; message: string };
 
-export type StoreAnswer = { ok: true; changed: boolean; cells: Cell[] | null } | Refused;
+export type StoreAnswer = { ok: true; changed: boolean; cells: Cell[] | null; name?: string } | Refused;
 export type StepAnswer = { ok: true; changed?: boolean; message?: string } | Refused;
 
 export interface ChangeList {
@@ -66,7 +66,16 @@ interface RawCore {
   fixChecksum(): string;
   inputLimit(): number;
   tooLarge(name: string): string;
+  // label sets and names from the image
+  labelFileList(): string;
+  useLabelSet(folder: string, names: string[], files: Uint8Array[]): string;
+  useBuiltInLabels(): string;
+  showImageNames(shown: boolean): string;
 }
+
+// A label set in use: its folder's name (empty for files chosen one by one)
+// and the label files it holds.
+export type LabelSetAnswer = { ok: true; folder: string; files: string[] } | Refused;
 
 export class Core {
   private constructor(private readonly raw: RawCore) {}
@@ -121,5 +130,23 @@ export class Core {
   // The reason a file is refused unread, or null when it may be read.
   tooLarge(file: File): string | null {
     return file.size > this.raw.inputLimit() ? this.raw.tooLarge(file.name) : null;
+  }
+
+  // ---- label sets and names from the image ----
+  // The file names a label set is read from ("enemies.txt").
+  labelFileNames(): string[] {
+    return JSON.parse(this.raw.labelFileList());
+  }
+  // Reads the files of a label set with the desktop's checks; taken, it is in
+  // use for every list, else the labels in use stay.
+  useLabelSet(folder: string, files: { name: string; bytes: Uint8Array }[]): LabelSetAnswer {
+    return JSON.parse(this.raw.useLabelSet(folder, files.map((f) => f.name), files.map((f) => f.bytes)));
+  }
+  useBuiltInLabels(): void {
+    this.raw.useBuiltInLabels();
+  }
+  // The enemy tables' entries named by the names in the image, or by the list again.
+  showImageNames(shown: boolean): { ok: true } | Refused {
+    return JSON.parse(this.raw.showImageNames(shown));
   }
 }

@@ -117,8 +117,16 @@ export class Grid {
     if (!this.table) return;
     // rows still to come were read before this change: read them again once in
     if (this.pending) this.staleWhileFilling = true;
-    const { rows } = this.core.rows(this.table.key);
+    const { names, rows } = this.core.rows(this.table.key);
     rows.forEach((cells, i) => this.fillRow(i, cells));
+    names.forEach((name, i) => this.renameRow(i, name));
+  }
+
+  // Shows an entry's name as the core gives it now (a stored enemy name, the
+  // names from the image shown or hidden).
+  private renameRow(index: number, name: string | undefined): void {
+    const head = this.element.tBodies[0]?.rows[index]?.cells[0];
+    if (head && name !== undefined && head.textContent !== name) head.textContent = name;
   }
 
   private rowHtml(table: TableInfo, index: number, name: string, cells: Cell[] | null): string {
@@ -246,6 +254,7 @@ export class Grid {
       return;
     }
     this.fillRow(Number(index), answer.cells);
+    this.renameRow(Number(index), answer.name);
     if (answer.changed) this.events.stored();
   }
 
@@ -264,6 +273,7 @@ export class Grid {
       return false;
     }
     this.fillRow(Number(index), answer.cells);
+    this.renameRow(Number(index), answer.name);
     performance.mark('store-end');
     if (answer.changed) this.events.stored();
     return true;

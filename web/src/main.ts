@@ -2,6 +2,9 @@
 // patch. The image stays in this page; nothing is sent anywhere.
 import { Core, type TableInfo } from './core';
 import { Grid } from './grid';
+import { LabelSetControl } from './labels';
+import { ImageNamesBox } from './names';
+import { keepOfflineCopy } from './offline';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 
@@ -26,6 +29,8 @@ let tables: TableInfo[] = [];
 let grid: Grid;
 let imageName = '';
 let heldName = '';  // a headered file waiting for the user's answer
+let labelSet: LabelSetControl;
+let imageNames: ImageNamesBox;
 
 function tell(message: string): void {
   statusBox.textContent = message;
@@ -111,6 +116,21 @@ function accepted(name: string): void {
   showTable(tableSelect.value);
   showChanges();
   tell(`${name} is open.`);
+  imageNames.imageOpened();
+}
+
+// The lists changed (another label set): the tables' value lists and the
+// shown table's names and labels are read again.
+function labelsChanged(): void {
+  tables = core.tables();
+  grid.addLists(tables);
+  if (!editor.hidden) showTable(tableSelect.value);
+}
+
+// The entry names changed (the names from the image shown or hidden).
+function namesChanged(): void {
+  grid.refresh();
+  if (filterInput.value) grid.filter(filterInput.value);
 }
 
 async function openFile(file: File): Promise<void> {
@@ -226,6 +246,14 @@ function wire(): void {
       infoButton.setAttribute('aria-expanded', 'false');
     }
   });
+  for (const input of [$<HTMLInputElement>('label-set'), $<HTMLInputElement>('label-folder')]) {
+    input.addEventListener('change', () => {
+      const files = Array.from(input.files ?? []);
+      input.value = '';
+      void labelSet.take(files);
+    });
+  }
+  $('built-in-labels').addEventListener('click', () => labelSet.useBuiltIn());
   $('fix-checksum').addEventListener('click', () => {
     const answer = core.fixChecksum();
     if (!answer.ok) refuse(answer.reason);
@@ -236,13 +264,18 @@ function wire(): void {
 
 async function start(): Promise<void> {
   core = await Core.load();
+  labelSet = new LabelSetControl(core, $('labels-in-use'), { changed: labelsChanged, tell, refuse, clearAlert });
+  labelSet.restore();  // before any list is read
+  imageNames = new ImageNamesBox(core, $<HTMLInputElement>('image-names'), { changed: namesChanged, refuse });
   tables = core.tables();
   for (const table of tables) tableSelect.add(new Option(table.caption, table.key));
   grid = new Grid(core, $<HTMLTableElement>('grid'), $('lists'), { stored: showChanges });
   grid.addLists(tables);
   wire();
   openInput.disabled = false;
+  performance.mark('page-ready');  // for the benchmark: the page's start, online or offline
   document.body.dataset.ready = 'true';
 }
 
 start().catch((error: unknown) => refuse(`The editor could not start: ${String(error)}`));
+keepOfflineCopy();

@@ -1,6 +1,7 @@
 // The web edition's benchmark (./forge bench): in Debian's chromium, the time
 // from choosing the 4 MiB sample image to its first table, switching to the
-// enemy stats, and storing a cell; and the size of what the page loads.
+// enemy stats, and storing a cell; the start with no network, from the copy
+// the service worker keeps; and the size of what the page loads.
 //   node web/tests/bench.mjs SITE_DIR SAMPLE_MAKER [RUNS]
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -31,6 +32,7 @@ const sample = makeSample(files.path('sample.sfc'));
 const browser = await openBrowser();
 const page = browser.page;
 const figures = { open: [], openPainted: [], enemyStats: [], enemyStatsPainted: [], enemyStatsComplete: [], store: [] };
+const offline = { start: [], open: [], total: [] };
 try {
   for (let run = 0; run < runs; run++) {
     await browser.load();
@@ -47,6 +49,21 @@ try {
     await page.keyboard.press('Enter');
     figures.store.push(await between(page, 'store-start', 'store-end'));
   }
+  // offline: no server and no network; the page comes from its kept copy
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await browser.server.close();
+  await browser.context.setOffline(true);
+  for (let run = 0; run < runs; run++) {
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    // from the start of the page's load (time 0) to the editor ready
+    const start = await page.evaluate(() => performance.getEntriesByName('page-ready')[0].startTime);
+    await openImage(page, sample);
+    const open = await between(page, 'open-start', 'table-shown');
+    offline.start.push(start);
+    offline.open.push(open);
+    offline.total.push(start + open);
+  }
 } finally {
   await browser.close();
   files.remove();
@@ -58,6 +75,7 @@ console.log(`  open image -> first table in the page     ${ms(median(figures.ope
 console.log(`  switch to enemy-stats (256 rows)          ${ms(median(figures.enemyStats))}  (painted: ${ms(median(figures.enemyStatsPainted))}; target 50 ms)`);
 console.log(`  ... every one of its rows in the page       ${ms(median(figures.enemyStatsComplete))}  (the first screen comes first)`);
 console.log(`  store one cell                            ${ms(median(figures.store))}  (target 2 ms)`);
+console.log(`  offline start to the first table         ${ms(median(offline.total))}  (the page ready: ${ms(median(offline.start))}, then the image's first table: ${ms(median(offline.open))}; target 300 ms)`);
 let raw = 0, gzip = 0, brotli = 0;
 for (const name of readdirSync(site)) {
   const bytes = readFileSync(join(site, name));
@@ -66,4 +84,4 @@ for (const name of readdirSync(site)) {
   brotli += brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
 }
 const kb = (v) => `${(v / 1000).toFixed(1)} KB`;
-console.log(`  everything the page loads: ${kb(raw)}; gzip ${kb(gzip)}, brotli ${kb(brotli)} (target 400 KB compressed)`);
+console.log(`  everything the page loads: ${kb(raw)}; gzip ${kb(gzip)}, brotli ${kb(brotli)} (target 450 KB compressed)`);

@@ -1,5 +1,6 @@
 // Pictures of the web edition for the README (./forge screenshots): the sample
-// image open in a 1280x720 window, light and dark, and at 200 % zoom.
+// image open in a 1280x720 window, light and dark, and at 200 % zoom; the
+// enemy stats named by the names in the image.
 //   node web/tests/screenshots.mjs SITE_DIR SAMPLE_MAKER OUT_DIR
 import { join } from 'node:path';
 
@@ -28,6 +29,14 @@ try {
     await page.keyboard.press('Enter');
     await page.screenshot({ path: join(out, name), scale: 'css' });
   }
+  // the enemies named by the names in the image
+  await page.emulateMedia({ colorScheme: 'light' });
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await browser.load();
+  await openImage(page, sample);
+  await chooseTable(page, 'enemy-stats');
+  await page.getByLabel('Names from the image').check();
+  await page.screenshot({ path: join(out, 'web-names.png'), scale: 'css' });
 } finally {
   await browser.close();
   files.remove();

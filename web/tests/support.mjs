@@ -56,8 +56,9 @@ export function toolReason(image, table, index, assignment) {
 }
 
 // The page in a fresh browser profile; every request the page makes is kept.
-export async function openBrowser() {
-  const server = await startServer(site, 0);
+// `root`: another build of the page to serve.
+export async function openBrowser(root = site) {
+  const server = await startServer(root, 0);
   const profile = mkdtempSync(join(tmpdir(), 'veldra-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',

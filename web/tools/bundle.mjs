@@ -4,6 +4,7 @@ import { build } from 'esbuild';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeOfflineFiles } from './offline.mjs';
 
 const [wasmDir, site] = process.argv.slice(2);
 if (!wasmDir || !site) {
@@ -25,3 +26,5 @@ await build({
 });
 copyFileSync(join(wasmDir, 'veldra_core.wasm'), join(site, 'veldra_core.wasm'));
 for (const file of ['index.html', 'style.css']) copyFileSync(join(web, file), join(site, file));
+// the offline copy: every file above, and the icons and manifest it writes
+await writeOfflineFiles(site, ['index.html', 'style.css', 'app.js', 'veldra_core.wasm']);

@@ -11,11 +11,20 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
+// The server keeps every request it answered (method, path, status and the
+// bytes of its body) in `requests`, for the tests to see what reached it.
 export function startServer(root, port = 0) {
   const base = normalize(root) + sep;
+  const requests = [];
   const server = createServer(async (request, response) => {
+    const seen = { method: request.method, path: request.url, status: 0, bodyBytes: 0 };
+    requests.push(seen);
+    request.on('data', (part) => (seen.bodyBytes += part.length));
+    response.on('finish', () => (seen.status = response.statusCode));
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname);
     const file = normalize(join(base, path.endsWith('/') ? path + 'index.html' : path));
     if (!file.startsWith(base) || request.method !== 'GET') {
@@ -34,7 +43,15 @@ export function startServer(root, port = 0) {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
       const { port: bound } = server.address();
-      resolve({ url: `http://127.0.0.1:${bound}/`, close: () => new Promise((done) => server.close(done)) });
+      resolve({
+        url: `http://127.0.0.1:${bound}/`,
+        requests,
+        // the browser's open connections too: a page that stays open keeps them alive
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();
+        }),
+      });
     });
   });
 }
