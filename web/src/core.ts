@@ -12,6 +12,7 @@ export interface FieldInfo {
   list: number | null;
   values: { value: number; label: string }[] | null;
   settable: boolean;
+  place: string;  // where the field lies, as the desktop's tooltip gives it
 }
 
 export interface TableInfo {
@@ -35,6 +36,11 @@ export type OpenAnswer =
   | { status: 'refused'; message: string };
 
 export type StoreAnswer = { ok: true; changed: boolean; cells: Cell[] | null } | Refused;
+// A batch of cells stored as one step: the rows it changed, by entry; or the
+// cells refused (then nothing was stored).
+export type BatchAnswer =
+  | { ok: true; changed: boolean; rows: Record<string, Cell[] | null> }
+  | { ok: false; reason: string; refusals?: { index: number; key: string; reason: string }[] };
 export type StepAnswer = { ok: true; changed?: boolean; message?: string } | Refused;
 
 export interface ChangeList {
@@ -66,6 +72,7 @@ interface RawCore {
   fixChecksum(): string;
   inputLimit(): number;
   tooLarge(name: string): string;
+  storeValues(table: string, cells: string): string;
 }
 
 export class Core {
@@ -117,6 +124,10 @@ export class Core {
   }
   fixChecksum(): StepAnswer {
     return JSON.parse(this.raw.fixChecksum());
+  }
+  // Many cells of one table, as one step: [entry, field key, typed text] each.
+  storeMany(table: string, cells: [number, string, string][]): BatchAnswer {
+    return JSON.parse(this.raw.storeValues(table, JSON.stringify(cells)));
   }
   // The reason a file is refused unread, or null when it may be read.
   tooLarge(file: File): string | null {
