@@ -38,6 +38,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -512,28 +513,34 @@ std::string tooLarge(const std::string& name)
 // Typed text for many cells of one table (a value typed over a selection, a
 // pasted block), checked all together by the tool's rules and stored as ONE
 // step of the changes panel: one refused value stores nothing of the batch,
-// and every refused cell is named with its reason. `cellsJson` is
-// [[index, fieldKey, text], ...]; "+n", "-n", "*n" change each cell's own
-// number, as storeValue's do.
-std::string storeValues(const std::string& key, const std::string& cellsJson)
+// and every refused cell is named with its reason. `cells` is an array of
+// [index, fieldKey, text] (read from the page's array as it is: a JSON
+// parser would add a tenth to the module); "+n", "-n", "*n" change each
+// cell's own number, as storeValue's do.
+std::string storeValues(const std::string& key, const val& cells)
 {
     const KeyedTable* table = tableByKey(key);
     if (!table)
         return text(refused("no table " + key));
-    const Json cells = Json::parse(cellsJson, nullptr, false);
-    if (!cells.is_array())
+    if (!cells.isArray())
         return text(refused("the cells to store are not a list"));
     std::vector<FieldEdit> edits;
-    for (const Json& cell : cells) {
-        if (!cell.is_array() || cell.size() != 3 || !cell[0].is_number_integer() || !cell[1].is_string()
-            || !cell[2].is_string())
+    const unsigned count = cells["length"].as<unsigned>();
+    for (unsigned i = 0; i < count; ++i) {
+        const val cell = cells[i];
+        if (!cell.isArray() || cell["length"].as<unsigned>() != 3 || !cell[0].isNumber() || !cell[1].isString()
+            || !cell[2].isString())
             return text(refused("a cell to store is not [index, field, text]"));
-        const KeyedField* field = table->find(cell[1].get<std::string>());
+        const std::string fieldKey = cell[1].as<std::string>();
+        const KeyedField* field = table->find(fieldKey);
         if (!field)
-            return text(refused("the " + key + " table has no field " + cell[1].get<std::string>()));
-        const std::string typed = cell[2].get<std::string>();
+            return text(refused("the " + key + " table has no field " + fieldKey));
+        const std::string typed = cell[2].as<std::string>();
         const bool relative = field->kind != KeyKind::Name && relativeChange(typed, Notation::Tool).has_value();
-        edits.push_back({table, cell[0].get<std::int64_t>(), field, typed, {}, relative});
+        const double index = cell[0].as<double>();
+        if (index != std::trunc(index) || std::abs(index) > 1e9)
+            return text(refused("a cell to store is not [index, field, text]"));
+        edits.push_back({table, static_cast<std::int64_t>(index), field, typed, {}, relative});
     }
     const EditPlan plan = planEdits(std::span<const std::uint8_t>(session.image), edits);
     if (!plan.refusals.empty()) {

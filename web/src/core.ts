@@ -72,7 +72,7 @@ interface RawCore {
   fixChecksum(): string;
   inputLimit(): number;
   tooLarge(name: string): string;
-  storeValues(table: string, cells: string): string;
+  storeValues(table: string, cells: [number, string, string][]): string;
 }
 
 export class Core {
@@ -127,7 +127,7 @@ export class Core {
   }
   // Many cells of one table, as one step: [entry, field key, typed text] each.
   storeMany(table: string, cells: [number, string, string][]): BatchAnswer {
-    return JSON.parse(this.raw.storeValues(table, JSON.stringify(cells)));
+    return JSON.parse(this.raw.storeValues(table, cells));
   }
   // The reason a file is refused unread, or null when it may be read.
   tooLarge(file: File): string | null {
