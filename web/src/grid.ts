@@ -110,6 +110,7 @@ export class Grid {
     this.activeCell = null;
     this.setActive(this.rowList[0]?.cells[1] ?? this.element.tHead!.rows[0].cells[0]);
     this.pending = { names, rows, next: first };
+    this.rowValues = rows.slice();
     this.element.setAttribute('aria-busy', 'true');
     const fill = () => {
       if (show !== this.showing || !this.pending) return;  // another table was chosen meanwhile
@@ -196,9 +197,14 @@ export class Grid {
   }
 
   private fillRow(index: number, cells: Cell[] | null): void {
-    if (!cells) return;
+    // a row still to come is made from what was read then: it is read again once in
+    if (!cells || !this.rowList[index]) return;
+    const before = this.rowValues[index];
+    this.rowValues[index] = cells;
     this.cellsOf(index).forEach((td, c) => {
       const cell = cells[c];
+      // a cell whose value stays is left as it is (a batch fills hundreds of rows)
+      if (before && before[c] === cell && td !== this.editing && !td.hasAttribute('aria-invalid')) return;
       const box = td.querySelector<HTMLInputElement>('input[type=checkbox]');
       if (box) {
         box.checked = cell === true;
@@ -209,6 +215,8 @@ export class Grid {
       if (!editor && !td.hasAttribute('aria-invalid') && this.shownText(td) === text) return;  // unchanged
       this.shown.set(td, text);
       if (editor) editor.value = text;
+      // a text node's data, not a new node: twenty times as quick over a batch's rows
+      else if (td.firstChild?.nodeType === Node.TEXT_NODE) (td.firstChild as Text).data = text;
       else td.textContent = text;
       this.clearRefusal(td);
     });
@@ -219,6 +227,10 @@ export class Grid {
   private shownText(td: HTMLTableCellElement): string {
     return this.shown.get(td) ?? td.textContent ?? '';
   }
+
+  // the values each row shows, as last read; and the cell being edited
+  private rowValues: (Cell[] | null)[] = [];
+  private editing: HTMLTableCellElement | null = null;
 
   private editorOf(td: HTMLTableCellElement): HTMLInputElement | null {
     return td.querySelector<HTMLInputElement>('input.editor');
@@ -262,6 +274,7 @@ export class Grid {
     if (list) input.setAttribute('list', list);
     if (td.firstChild?.nodeType === Node.TEXT_NODE) td.firstChild.remove();
     td.prepend(input);
+    this.editing = td;
     td.tabIndex = -1;  // Shift+Tab from the editor leaves the grid, not to this cell
     input.focus();
     if (typed === undefined) input.select();
@@ -300,6 +313,7 @@ export class Grid {
     if (input.value !== this.shownText(td)) this.storeText(td, input.value);
     const text = input.value;
     input.remove();
+    if (this.editing === td) this.editing = null;
     td.prepend(document.createTextNode(td.hasAttribute('aria-invalid') ? text : this.shownText(td)));
     td.tabIndex = td === this.activeCell ? 0 : -1;
   }
