@@ -108,6 +108,7 @@ export class Grid {
     this.element.innerHTML = `<thead><tr><th scope="col" role="columnheader" tabindex="-1" id="col-name">Entry</th>${head}</tr></thead><tbody>${body}</tbody>`;
     this.rowList = Array.from(this.element.tBodies[0].rows);
     this.activeCell = null;
+    this.editing = null;
     this.setActive(this.rowList[0]?.cells[1] ?? this.element.tHead!.rows[0].cells[0]);
     this.pending = { names, rows, next: first };
     this.rowValues = rows.slice();
