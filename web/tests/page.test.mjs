@@ -220,11 +220,15 @@ describe('the web edition', () => {
       ['short.bin', Buffer.alloc(16, 1), /^This is not a Veldra Saga ROM\. \(.*short.*\)$/],
       ['huge.bin', Buffer.alloc((64 << 20) + 1), /^This is not a Veldra Saga ROM\. \(.*larger than 64 MiB.*\)$/],
     ];
+    let before = null;
     for (const [name, bytes, message] of cases) {
       writeFileSync(files.path(name), bytes);
       await openImage(page, files.path(name));
       const alert = page.getByRole('alert');
       await alert.waitFor();
+      // the file is read in the background: the alert of the file before may still be up
+      await page.waitForFunction((text) => document.querySelector('[role=alert]').textContent !== text, before);
+      before = await alert.textContent();
       if (typeof message === 'string') assert.equal(await alert.textContent(), message);
       else assert.match(await alert.textContent(), message);
       assert.ok(await page.locator('#editor').isHidden());
