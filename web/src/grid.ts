@@ -206,13 +206,14 @@ export class Grid {
       const cell = cells[c];
       // a cell whose value stays is left as it is (a batch fills hundreds of rows)
       if (before && before[c] === cell && td !== this.editing && !td.hasAttribute('aria-invalid')) return;
-      const box = td.querySelector<HTMLInputElement>('input[type=checkbox]');
-      if (box) {
-        box.checked = cell === true;
+      // a bit's cell holds its check box alone; a text cell, its editor while edited
+      const first = td.firstElementChild;
+      if (first instanceof HTMLInputElement && first.type === 'checkbox') {
+        first.checked = cell === true;
         return;
       }
       const text = String(cell);
-      const editor = this.editorOf(td);
+      const editor = td === this.editing ? this.editorOf(td) : null;
       if (!editor && !td.hasAttribute('aria-invalid') && this.shownText(td) === text) return;  // unchanged
       this.shown.set(td, text);
       if (editor) editor.value = text;
