@@ -61,14 +61,17 @@ describe('the page\'s grid', () => {
     assert.equal(await page.getByRole('columnheader').count(), fields.length + 1);
     assert.equal(await page.locator('#grid [tabindex="0"]').count(), 1);
 
-    // from Filter to Download image: the grid is passed by one Tab
+    // from Filter to Download image: one Tab stop in the grid, a few controls after it
     await page.getByLabel('Filter').focus();
     let presses = 0;
+    let inGrid = 0;
     while (presses < 40 && !(await page.evaluate(() => document.activeElement.id === 'download-image'))) {
       await page.keyboard.press('Tab');
       presses++;
+      if (await page.evaluate(() => !!document.activeElement.closest('#grid'))) inGrid++;
     }
-    assert.ok(presses <= 4, `${presses} Tab presses from Filter to Download image`);
+    assert.equal(inGrid, 1);
+    assert.ok(presses <= 10, `${presses} Tab presses from Filter to Download image`);
 
     await page.getByLabel('Filter').focus();
     await page.keyboard.press('Tab');
