@@ -109,6 +109,7 @@ export class Grid {
     this.rowList = Array.from(this.element.tBodies[0].rows);
     this.activeCell = null;
     this.editing = null;
+    this.refusedCells.clear();
     this.setActive(this.rowList[0]?.cells[1] ?? this.element.tHead!.rows[0].cells[0]);
     this.pending = { names, rows, next: first };
     this.rowValues = rows.slice();
@@ -202,9 +203,13 @@ export class Grid {
     if (!cells || !this.rowList[index]) return;
     const before = this.rowValues[index];
     this.rowValues[index] = cells;
-    this.cellsOf(index).forEach((td, c) => {
-      const cell = cells[c];
+    const row = this.rowList[index];
+    // a row with neither the editor nor a refused cell is compared as values alone
+    const plain = !this.refusedCells.size && this.editing?.parentElement !== row;
+    cells.forEach((cell, c) => {
       // a cell whose value stays is left as it is (a batch fills hundreds of rows)
+      if (plain && before && before[c] === cell) return;
+      const td = row.cells[c + 1];
       if (before && before[c] === cell && td !== this.editing && !td.hasAttribute('aria-invalid')) return;
       // a bit's cell holds its check box alone; a text cell, its editor while edited
       const first = td.firstElementChild;
@@ -233,6 +238,8 @@ export class Grid {
   // the values each row shows, as last read; and the cell being edited
   private rowValues: (Cell[] | null)[] = [];
   private editing: HTMLTableCellElement | null = null;
+  // the cells marked refused (few): a row without any is compared as values alone
+  private readonly refusedCells = new Set<HTMLTableCellElement>();
 
   private editorOf(td: HTMLTableCellElement): HTMLInputElement | null {
     return td.querySelector<HTMLInputElement>('input.editor');
@@ -636,10 +643,12 @@ export class Grid {
       element?.setAttribute('aria-invalid', 'true');
       element?.setAttribute('aria-describedby', note.id);
     }
+    this.refusedCells.add(td);
   }
 
   private clearRefusal(td: HTMLTableCellElement): void {
     if (!td.hasAttribute('aria-invalid')) return;
+    this.refusedCells.delete(td);
     delete td.dataset.refused;
     for (const element of [td, this.editorOf(td)]) {
       element?.removeAttribute('aria-invalid');
