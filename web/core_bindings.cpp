@@ -18,6 +18,7 @@
 #include "rom/entry_names.h"
 #include "rom/field_keys.h"
 #include "rom/field_lists.h"
+#include "rom/field_place.h"
 #include "rom/field_values.h"
 #include "rom/files.h"
 #include "rom/formats/patch_format.h"
@@ -39,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -204,6 +206,16 @@ void accept(const std::string& name, Bytes bytes)
 
 // ---- what the page calls ----
 
+// Where a field lies, as the desktop grid's tooltip gives it: the first
+// entry's byte, then the width and range ("0x0C4917 · byte · 0..255").
+std::string fieldPlace(const Table& table, const KeyedField& field)
+{
+    const Result<std::uint32_t> position = recordPosition(table, 0);
+    if (!position)
+        return fieldKind(table, *field.field).substr(1);
+    return hexWord(*position + field.field->offset, 6) + fieldKind(table, *field.field);
+}
+
 // The tables with their fields, in the tool's order and names.
 std::string describeTables()
 {
@@ -229,7 +241,8 @@ std::string describeTables()
                                   {"max", field.max ? Json(*field.max) : Json(nullptr)},
                                   {"list", field.list == ValueListId::None ? Json(nullptr) : Json(int(field.list))},
                                   {"values", values},
-                                  {"settable", field.settable}});
+                                  {"settable", field.settable},
+                                  {"place", fieldPlace(*table.table, field)}});
         }
         Json types = Json::array();
         if (table.table == &tables::chests)
@@ -498,6 +511,71 @@ std::string tooLarge(const std::string& name)
            + " MiB, far too large for an image or a patch";
 }
 
+// ---- the grid's batch edits ----
+
+// Typed text for many cells of one table (a value typed over a selection, a
+// pasted block), checked all together by the tool's rules and stored as ONE
+// step of the changes panel: one refused value stores nothing of the batch,
+// and every refused cell is named with its reason. `cells` is an array of
+// [index, fieldKey, text] (read from the page's array as it is: a JSON
+// parser would add a tenth to the module); "+n", "-n", "*n" change each
+// cell's own number, as storeValue's do.
+std::string storeValues(const std::string& key, const val& cells)
+{
+    const KeyedTable* table = tableByKey(key);
+    if (!table)
+        return text(refused("no table " + key));
+    if (!cells.isArray())
+        return text(refused("the cells to store are not a list"));
+    std::vector<FieldEdit> edits;
+    const unsigned count = cells["length"].as<unsigned>();
+    for (unsigned i = 0; i < count; ++i) {
+        const val cell = cells[i];
+        if (!cell.isArray() || cell["length"].as<unsigned>() != 3 || !cell[0].isNumber() || !cell[1].isString()
+            || !cell[2].isString())
+            return text(refused("a cell to store is not [index, field, text]"));
+        const std::string fieldKey = cell[1].as<std::string>();
+        const KeyedField* field = table->find(fieldKey);
+        if (!field)
+            return text(refused("the " + key + " table has no field " + fieldKey));
+        const std::string typed = cell[2].as<std::string>();
+        const bool relative = field->kind != KeyKind::Name && relativeChange(typed, Notation::Tool).has_value();
+        const double index = cell[0].as<double>();
+        if (index != std::trunc(index) || std::abs(index) > 1e9)
+            return text(refused("a cell to store is not [index, field, text]"));
+        edits.push_back({table, static_cast<std::int64_t>(index), field, typed, {}, relative});
+    }
+    const EditPlan plan = planEdits(std::span<const std::uint8_t>(session.image), edits);
+    if (!plan.refusals.empty()) {
+        // each refusal names its cell as placeOf does: back to the cells
+        Json refusals = Json::array();
+        for (const Refusal& refusal : plan.refusals)
+            for (const FieldEdit& edit : edits)
+                if (placeOf(edit) == refusal.where)
+                    refusals.push_back(Json{{"index", edit.index}, {"key", edit.field->key}, {"reason", refusal.reason}});
+        return text(Json{{"ok", false}, {"reason", plan.refusals.front().reason}, {"refusals", refusals}});
+    }
+    std::vector<SavedRecord> records;
+    std::vector<std::string> lines;
+    for (const RecordChange& change : plan.changes) {
+        const Result<std::uint32_t> position = recordPosition(*change.table->table, change.index);
+        if (!position)
+            return text(refused(position.error()));
+        records.push_back({change.table->table, change.index, change.before, change.after});
+        for (std::string& line : changeLines(*change.table, change.index, change.before, change.after))
+            lines.push_back(std::move(line));
+    }
+    Json out{{"ok", true}, {"changed", !records.empty()}, {"rows", Json::object()}};
+    if (!records.empty() && !keepStep(std::move(records), std::move(lines)))
+        return text(refused("the image does not hold what was read; nothing was stored"));
+    const RecordReader read = recordsOf(session.image);
+    for (const RecordChange& change : plan.changes) {
+        const Result<Bytes> record = read(*table->table, change.index);
+        out["rows"][std::to_string(change.index)] = record ? rowCells(*table, *record) : Json(nullptr);
+    }
+    return text(out);
+}
+
 }  // namespace
 
 // ---- label sets and names from the image ----
@@ -670,4 +748,6 @@ EMSCRIPTEN_BINDINGS(veldra_core)
     emscripten::function("useLabelSet", &useLabelSet);
     emscripten::function("useBuiltInLabels", &useBuiltInLabels);
     emscripten::function("showImageNames", &showImageNames);
+    // the grid's batch edits: many cells as one step
+    emscripten::function("storeValues", &storeValues);
 }

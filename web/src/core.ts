@@ -12,6 +12,7 @@ export interface FieldInfo {
   list: number | null;
   values: { value: number; label: string }[] | null;
   settable: boolean;
+  place: string;  // where the field lies, as the desktop's tooltip gives it
 }
 
 export interface TableInfo {
@@ -35,6 +36,11 @@ export type OpenAnswer =
   | { status: 'refused'; message: string };
 
 export type StoreAnswer = { ok: true; changed: boolean; cells: Cell[] | null; name?: string } | Refused;
+// A batch of cells stored as one step: the rows it changed, by entry; or the
+// cells refused (then nothing was stored).
+export type BatchAnswer =
+  | { ok: true; changed: boolean; rows: Record<string, Cell[] | null> }
+  | { ok: false; reason: string; refusals?: { index: number; key: string; reason: string }[] };
 export type StepAnswer = { ok: true; changed?: boolean; message?: string } | Refused;
 
 export interface ChangeList {
@@ -71,6 +77,7 @@ interface RawCore {
   useLabelSet(folder: string, names: string[], files: Uint8Array[]): string;
   useBuiltInLabels(): string;
   showImageNames(shown: boolean): string;
+  storeValues(table: string, cells: [number, string, string][]): string;
 }
 
 // A label set in use: its folder's name (empty for files chosen one by one)
@@ -126,6 +133,10 @@ export class Core {
   }
   fixChecksum(): StepAnswer {
     return JSON.parse(this.raw.fixChecksum());
+  }
+  // Many cells of one table, as one step: [entry, field key, typed text] each.
+  storeMany(table: string, cells: [number, string, string][]): BatchAnswer {
+    return JSON.parse(this.raw.storeValues(table, cells));
   }
   // The reason a file is refused unread, or null when it may be read.
   tooLarge(file: File): string | null {

@@ -95,6 +95,7 @@ function showChanges(): void {
   );
   undoButton.disabled = !list.canUndo;
   redoButton.disabled = !list.canRedo;
+  changesList.scrollTop = changesList.scrollHeight;  // the newest change in sight
 }
 
 function imageChanged(): void {
@@ -202,11 +203,13 @@ function wire(): void {
   undoButton.addEventListener('click', () => {
     const answer = core.undo();
     if (!answer.ok) refuse(answer.reason);
+    else clearAlert();
     imageChanged();
   });
   redoButton.addEventListener('click', () => {
     const answer = core.redo();
     if (!answer.ok) refuse(answer.reason);
+    else clearAlert();
     imageChanged();
   });
   $('download-image').addEventListener('click', () => {
@@ -269,7 +272,15 @@ async function start(): Promise<void> {
   imageNames = new ImageNamesBox(core, $<HTMLInputElement>('image-names'), { changed: namesChanged, refuse });
   tables = core.tables();
   for (const table of tables) tableSelect.add(new Option(table.caption, table.key));
-  grid = new Grid(core, $<HTMLTableElement>('grid'), $('lists'), { stored: showChanges });
+  grid = new Grid(core, $<HTMLTableElement>('grid'), $('lists'), {
+    stored: () => {
+      clearAlert();
+      showChanges();
+      if (!infoPanel.hidden) showInfo();  // the checksum follows every store
+    },
+    tell,
+    refused: refuse,
+  });
   grid.addLists(tables);
   wire();
   openInput.disabled = false;

@@ -1,7 +1,8 @@
 // The web edition's benchmark (./forge bench): in Debian's chromium, the time
 // from choosing the 4 MiB sample image to its first table, switching to the
-// enemy stats, and storing a cell; the start with no network, from the copy
-// the service worker keeps; and the size of what the page loads.
+// enemy stats, storing a cell, and a batch of 256 cells stored as one step;
+// the start with no network, from the copy the service worker keeps; and the
+// size of what the page loads.
 //   node web/tests/bench.mjs SITE_DIR SAMPLE_MAKER [RUNS]
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -31,7 +32,7 @@ const files = scratch();
 const sample = makeSample(files.path('sample.sfc'));
 const browser = await openBrowser();
 const page = browser.page;
-const figures = { open: [], openPainted: [], enemyStats: [], enemyStatsPainted: [], enemyStatsComplete: [], store: [] };
+const figures = { open: [], openPainted: [], enemyStats: [], enemyStatsPainted: [], enemyStatsComplete: [], store: [], batch: [] };
 const offline = { start: [], open: [], total: [] };
 try {
   for (let run = 0; run < runs; run++) {
@@ -48,6 +49,12 @@ try {
     await page.keyboard.type(String(1000 + run));
     await page.keyboard.press('Enter');
     figures.store.push(await between(page, 'store-start', 'store-end'));
+    // every HP of the table selected, +1 each: one step of the changes panel
+    await cell(page, 'enemy-stats', 0, 'hp').click();
+    await cell(page, 'enemy-stats', 255, 'hp').click({ modifiers: ['Shift'] });
+    await page.keyboard.type('+1');
+    await page.keyboard.press('Enter');
+    figures.batch.push(await between(page, 'batch-start', 'batch-end'));
   }
   // offline: no server and no network; the page comes from its kept copy
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
@@ -75,6 +82,7 @@ console.log(`  open image -> first table in the page     ${ms(median(figures.ope
 console.log(`  switch to enemy-stats (256 rows)          ${ms(median(figures.enemyStats))}  (painted: ${ms(median(figures.enemyStatsPainted))}; target 50 ms)`);
 console.log(`  ... every one of its rows in the page       ${ms(median(figures.enemyStatsComplete))}  (the first screen comes first)`);
 console.log(`  store one cell                            ${ms(median(figures.store))}  (target 2 ms)`);
+console.log(`  store 256 cells as one step               ${ms(median(figures.batch))}  (target 100 ms)`);
 console.log(`  offline start to the first table         ${ms(median(offline.total))}  (the page ready: ${ms(median(offline.start))}, then the image's first table: ${ms(median(offline.open))}; target 300 ms)`);
 let raw = 0, gzip = 0, brotli = 0;
 for (const name of readdirSync(site)) {

@@ -220,11 +220,15 @@ describe('the web edition', () => {
       ['short.bin', Buffer.alloc(16, 1), /^This is not a Veldra Saga ROM\. \(.*short.*\)$/],
       ['huge.bin', Buffer.alloc((64 << 20) + 1), /^This is not a Veldra Saga ROM\. \(.*larger than 64 MiB.*\)$/],
     ];
+    let before = null;
     for (const [name, bytes, message] of cases) {
       writeFileSync(files.path(name), bytes);
       await openImage(page, files.path(name));
       const alert = page.getByRole('alert');
       await alert.waitFor();
+      // the file is read in the background: the alert of the file before may still be up
+      await page.waitForFunction((text) => document.querySelector('[role=alert]').textContent !== text, before);
+      before = await alert.textContent();
       if (typeof message === 'string') assert.equal(await alert.textContent(), message);
       else assert.match(await alert.textContent(), message);
       assert.ok(await page.locator('#editor').isHidden());
@@ -288,23 +292,23 @@ describe('the web edition', () => {
     assert.equal((await shownRows()).length, 256);
   });
 
-  test('works with the keyboard alone: Tab between cells, Enter stores, Escape cancels', async () => {
+  test('works with the keyboard alone: arrows between cells, Enter stores, Escape cancels, Tab leaves the grid', async () => {
     await freshPage();
     await chooseTable(page, 'weapons');
     const focusedKey = () => page.evaluate(() => document.activeElement.closest('td')?.dataset.key);
     await cell(page, 'weapons', 4, 'attack').focus();
-    await page.keyboard.press('Tab');
+    await page.keyboard.press('ArrowRight');
     assert.equal(await focusedKey(), 'always-0');
-    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('ArrowLeft');
     assert.equal(await focusedKey(), 'attack');
     await page.keyboard.type('77');  // the cell's text is selected: typing replaces it
     await page.keyboard.press('Escape');
     assert.equal(await cellText(page, 'weapons', 4, 'attack'), '80');
     await page.keyboard.press('ControlOrMeta+a');
     await page.keyboard.type('12');
-    await page.keyboard.press('Tab');  // leaving the cell stores it
+    await page.keyboard.press('Tab');  // leaving the cell stores it; the grid is one Tab stop
     assert.equal(await page.locator('#changes li').allInnerTexts().then((l) => l.join()), 'weapons[4].attack: 80 -> 12');
-    assert.equal(await focusedKey(), 'always-0');
+    assert.equal(await page.evaluate(() => document.activeElement.closest('#grid')), null);
     assert.equal(await cellText(page, 'weapons', 4, 'attack'), '12');
   });
 

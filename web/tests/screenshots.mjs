@@ -1,6 +1,7 @@
 // Pictures of the web edition for the README (./forge screenshots): the sample
 // image open in a 1280x720 window, light and dark, and at 200 % zoom; the
-// enemy stats named by the names in the image.
+// enemy stats named by the names in the image; the grid sorted by a column,
+// with cells of another selected for one value.
 //   node web/tests/screenshots.mjs SITE_DIR SAMPLE_MAKER OUT_DIR
 import { join } from 'node:path';
 
@@ -37,6 +38,12 @@ try {
   await chooseTable(page, 'enemy-stats');
   await page.getByLabel('Names from the image').check();
   await page.screenshot({ path: join(out, 'web-names.png'), scale: 'css' });
+  await page.locator('#col-0').click();  // sorted by HP
+  const rows = await page.locator('#grid tbody tr').evaluateAll((r) => r.slice(2, 6).map((row) => Number(row.dataset.index)));
+  await cell(page, 'enemy-stats', rows[0], 'level').click();
+  await cell(page, 'enemy-stats', rows[3], 'level').click({ modifiers: ['Shift'] });
+  await page.keyboard.type('+5');
+  await page.screenshot({ path: join(out, 'web-grid.png'), scale: 'css' });
 } finally {
   await browser.close();
   files.remove();
