@@ -14,6 +14,7 @@
 #include "rom/image_facts.h"
 #include "rom/image_diff.h"
 #include "rom/image_facts_text.h"
+#include "rom/patch_jobs.h"
 #include "rom/record_io.h"
 
 #include <QEvent>
@@ -106,14 +107,39 @@ CompareWindow::CompareWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m
     connect(m_list, &QListWidget::itemActivated, this, &CompareWindow::OpenEntry_Click);
     // a save, an undo or a redo anywhere changes what differs
     connect(&m_host.historyNotifier(), &HistoryNotifier::changed, this, &CompareWindow::refresh);
-    // another image loaded is compared from then on
-    connect(&m_host, &EditorHost::imageAccepted, this, &CompareWindow::refresh);
+    // another image loaded is compared from then on (a patch applied to it anew)
+    connect(&m_host, &EditorHost::imageAccepted, this, [this] {
+        m_patchedFrom.clear();
+        refresh();
+    });
     enableButtons();
 }
 
 bool CompareWindow::compareWith(const QString& other)
 {
     const QString name = QFileInfo(other).fileName();
+    const auto file = readWholeFile(other.toStdString());
+    if (patchFormatFromExtension(other.toStdString()) || (file && patchFormatOf(*file))) {
+        const auto loaded = RomImage(m_host.romPath().toStdString()).readAll();
+        const auto patched = !file ? Result<Bytes>::failure(file.error())
+                             : !loaded ? Result<Bytes>::failure(loaded.error())
+                                       : patchedImage(*loaded, *file);
+        if (!patched) {
+            m_host.platform().showMessage(
+                this, QStringLiteral("%1 cannot be applied to this image: %2. Nothing was compared.").arg(name, qs(patched.error())));
+            return false;
+        }
+        m_other = QFileInfo(other).absoluteFilePath();
+        m_otherHeadered = false;
+        m_otherPatch = true;
+        m_patch = *file;
+        m_otherBytes = *patched;
+        m_patchedFrom = m_host.romPath();
+        m_list->clear();
+        m_rows.clear();
+        refresh();
+        return true;
+    }
     const auto identity = readIdentityValue(other.toStdString());
     // the game behind a 512-byte copier header, as File > Load recognises it:
     // compared without the header
@@ -129,6 +155,8 @@ bool CompareWindow::compareWith(const QString& other)
     }
     m_other = QFileInfo(other).absoluteFilePath();
     m_otherHeadered = headered;
+    m_otherPatch = false;
+    m_patch.clear();
     m_list->clear();
     m_rows.clear();
     refresh();
@@ -148,9 +176,28 @@ void CompareWindow::refresh()
     if (m_other.isEmpty())
         return;
     const QString loaded = m_host.romPath();
-    m_files->setText(QStringLiteral("This image: %1\nOther image: %2").arg(loaded, m_other));
+    m_files->setText(m_otherPatch ? QStringLiteral("This image: %1\nOther image: this image with the patch %2 applied")
+                                        .arg(loaded, m_other)
+                                  : QStringLiteral("This image: %1\nOther image: %2").arg(loaded, m_other));
     auto a = RomImage(loaded.toStdString()).readAll();
-    auto b = m_otherHeadered ? readWholeFile(m_other.toStdString()) : RomImage(m_other.toStdString()).readAll();
+    Result<Bytes> b = Result<Bytes>::failure("");
+    if (m_otherPatch) {
+        // the patch's image, made again only for another image loaded
+        if (a && m_patchedFrom.isEmpty()) {
+            const auto patched = patchedImage(*a, m_patch);
+            b = patched ? patched
+                        : Result<Bytes>::failure(QFileInfo(m_other).fileName().toStdString()
+                                                 + " cannot be applied to this image: " + patched.error());
+            if (patched) {
+                m_otherBytes = *patched;
+                m_patchedFrom = loaded;
+            }
+        } else {
+            b = m_otherBytes;
+        }
+    } else {
+        b = m_otherHeadered ? readWholeFile(m_other.toStdString()) : RomImage(m_other.toStdString()).readAll();
+    }
     if (b && m_otherHeadered) {
         if (hasCopierHeader(*b))
             b.value().erase(b.value().begin(), b.value().begin() + std::ptrdiff_t(kCopierHeaderSize));
@@ -159,7 +206,8 @@ void CompareWindow::refresh()
     }
     if (!a || !b) {
         m_loaded.clear();
-        m_otherBytes.clear();
+        if (!m_otherPatch)
+            m_otherBytes.clear();
         m_rows.clear();
         m_list->clear();
         m_status->setText(QStringLiteral("Not compared: ") + qs(!a ? a.error() : b.error()));
@@ -169,6 +217,12 @@ void CompareWindow::refresh()
     m_loaded = std::move(*a);
     m_otherBytes = std::move(*b);
     listDifferences();
+}
+
+QString CompareWindow::otherName() const
+{
+    const QString name = QFileInfo(m_other).fileName();
+    return m_otherPatch ? QStringLiteral("the patched image (%1)").arg(name) : name;
 }
 
 void CompareWindow::listDifferences()
@@ -266,8 +320,9 @@ void CompareWindow::listDifferences()
         if (again >= 0)
             m_list->setCurrentRow(again, QItemSelectionModel::NoUpdate);
     }
-    const QString other = QFileInfo(m_other).fileName();
-    const QString header = m_otherHeadered ? QStringLiteral(" %1 has a 512-byte copier header; it is compared without it.").arg(other)
+    const QString other = otherName();
+    const QString header = m_otherHeadered ? QStringLiteral(" %1 has a 512-byte copier header; it is compared without it.")
+                                                 .arg(QFileInfo(m_other).fileName())
                                            : QString();
     m_status->setText((differences == 0 && !diff.sizesDiffer
                            ? QStringLiteral("No differences: this image and %1 hold the same bytes.").arg(other)
