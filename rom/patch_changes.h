@@ -10,8 +10,8 @@
 //
 //   {"veldra-forge-changes": 1,
 //    "fields":  [{"table": "weapons", "entry": 4, "key": "attack", "before": 98, "after": 120}],
-//    "unshown": [{"table": "weapons", "entry": 4, "address": 262152, "length": 2}],
-//    "missing": [{"table": "weapons", "first": 250, "last": 255, "address": 4194000, "length": 304,
+//    "unshown": [{"table": "enemy-names", "entry": 4, "address": 812844, "length": 11}],
+//    "missing": [{"table": "gato", "first": 0, "last": 0, "address": 3670768, "length": 1,
 //                 "only_in": "target"}],
 //    "outside": [{"address": 512, "length": 1}]}
 //

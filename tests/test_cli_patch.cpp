@@ -297,9 +297,9 @@ void CliPatchTest::patchInfoListsTheChangesOfItsOwnPatches()
     // the change lines are diff's, word for word
     const CliRun diff = run({"diff", "game.sfc", "edited.sfc"});
     QCOMPARE(diff.exitCode, 1);
-    QCOMPARE(diff.outText().count('\n'), 2);
+    QCOMPARE(diff.outText().count('\n'), 3);  // the weapon's attack, the chest's value and its word
     QCOMPARE(info.outText(), QString("Format: BPS\nPatch: %1 bytes, %2\nSource: 4194304 bytes, %3\nTarget: 4194304 bytes, "
-                                     "%4\nChanges: 2\n")
+                                     "%4\nChanges: 3\n")
                                      .arg(patch.size())
                                      .arg(crcText(Bytes(patch.begin(), patch.end() - 4)), crcText(m_sample),
                                           crcText(m_edited))
@@ -318,7 +318,7 @@ void CliPatchTest::patchInfoListsTheChangesOfItsOwnPatches()
     QCOMPARE(facts["target"].toObject()["size"].toInteger(), qint64(m_edited.size()));
     QCOMPARE(facts["patch"].toObject()["size"].toInteger(), qint64(patch.size()));
     const QJsonArray fields = facts["changes"].toObject()["fields"].toArray();
-    QCOMPARE(fields.size(), 2);
+    QCOMPARE(fields.size(), 3);
     const QJsonObject weapon = fields[0].toObject();
     QCOMPARE(weapon.keys(), QStringList({"after", "before", "entry", "key", "table"}));
     QCOMPARE(weapon["table"].toString(), QString("weapons"));
