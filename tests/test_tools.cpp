@@ -285,6 +285,21 @@ void ToolsTest::compareWithAPatchTakesItsValues()
     QCOMPARE(list->count(), 2);
     QCOMPARE(SampleImage::read(patchPath), patch);  // the patch is only read
     QVERIFY(s.platform.messages.isEmpty());
+
+    // another image loaded is patched anew: a BPS for the first image refuses it
+    const QString second = copyOfImage(s, "second.sfc");
+    poke(second, 0x200, std::uint8_t(before[0x200] ^ 0xFF));
+    s.load(second);
+    const QString status = child<QLabel>(window, "bar")->text();
+    if (name.endsWith(".ips")) {
+        // the attack taken is in the second image already: the key item is left
+        QCOMPARE(status, QString("1 difference between this image and the patched image (hack.ips)."));
+    } else {
+        QVERIFY2(status.startsWith("Not compared: " + name + " cannot be applied to this image: the patch was made for "
+                                   "an image with CRC32 "),
+                 qPrintable(status));
+        QCOMPARE(list->count(), 0);
+    }
 }
 
 void ToolsTest::compareRefusesAPatchForAnotherImage()
