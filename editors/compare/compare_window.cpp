@@ -109,7 +109,7 @@ CompareWindow::CompareWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m
     connect(&m_host.historyNotifier(), &HistoryNotifier::changed, this, &CompareWindow::refresh);
     // another image loaded is compared from then on (a patch applied to it anew)
     connect(&m_host, &EditorHost::imageAccepted, this, [this] {
-        m_patchedFrom.clear();
+        m_patched.clear();
         refresh();
     });
     enableButtons();
@@ -129,34 +129,25 @@ bool CompareWindow::compareWith(const QString& other)
                 this, QStringLiteral("%1 cannot be applied to this image: %2. Nothing was compared.").arg(name, qs(patched.error())));
             return false;
         }
-        m_other = QFileInfo(other).absoluteFilePath();
         m_otherHeadered = false;
-        m_otherPatch = true;
         m_patch = *file;
-        m_otherBytes = *patched;
-        m_patchedFrom = m_host.romPath();
-        m_list->clear();
-        m_rows.clear();
-        refresh();
-        return true;
-    }
-    const auto identity = readIdentityValue(other.toStdString());
-    // the game behind a 512-byte copier header, as File > Load recognises it:
-    // compared without the header
-    bool headered = false;
-    if (identity && !isGameIdentity(*identity))
-        if (const auto bytes = readWholeFile(other.toStdString()); bytes && hasCopierHeader(*bytes))
-            headered = true;
-    if (!headered && (!identity || !isGameIdentity(*identity))) {
-        const QString why = identity ? QString() : QStringLiteral(" (%1)").arg(qs(identity.error()));
-        m_host.platform().showMessage(
-            this, QStringLiteral("%1 is not a Veldra Saga ROM%2; nothing was compared.").arg(name, why));
-        return false;
+        m_patched = *patched;
+    } else {
+        const auto identity = readIdentityValue(other.toStdString());
+        // the game behind a 512-byte copier header, as File > Load recognises
+        // it: compared without the header
+        const bool headered = identity && !isGameIdentity(*identity) && file && hasCopierHeader(*file);
+        if (!headered && (!identity || !isGameIdentity(*identity))) {
+            const QString why = identity ? QString() : QStringLiteral(" (%1)").arg(qs(identity.error()));
+            m_host.platform().showMessage(
+                this, QStringLiteral("%1 is not a Veldra Saga ROM%2; nothing was compared.").arg(name, why));
+            return false;
+        }
+        m_otherHeadered = headered;
+        m_patch.clear();
+        m_patched.clear();
     }
     m_other = QFileInfo(other).absoluteFilePath();
-    m_otherHeadered = headered;
-    m_otherPatch = false;
-    m_patch.clear();
     m_list->clear();
     m_rows.clear();
     refresh();
@@ -176,38 +167,14 @@ void CompareWindow::refresh()
     if (m_other.isEmpty())
         return;
     const QString loaded = m_host.romPath();
-    m_files->setText(m_otherPatch ? QStringLiteral("This image: %1\nOther image: this image with the patch %2 applied")
-                                        .arg(loaded, m_other)
-                                  : QStringLiteral("This image: %1\nOther image: %2").arg(loaded, m_other));
+    m_files->setText(isPatch() ? QStringLiteral("This image: %1\nOther image: this image with the patch %2 applied")
+                                     .arg(loaded, m_other)
+                               : QStringLiteral("This image: %1\nOther image: %2").arg(loaded, m_other));
     auto a = RomImage(loaded.toStdString()).readAll();
-    Result<Bytes> b = Result<Bytes>::failure("");
-    if (m_otherPatch) {
-        // the patch's image, made again only for another image loaded
-        if (a && m_patchedFrom.isEmpty()) {
-            const auto patched = patchedImage(*a, m_patch);
-            b = patched ? patched
-                        : Result<Bytes>::failure(QFileInfo(m_other).fileName().toStdString()
-                                                 + " cannot be applied to this image: " + patched.error());
-            if (patched) {
-                m_otherBytes = *patched;
-                m_patchedFrom = loaded;
-            }
-        } else {
-            b = m_otherBytes;
-        }
-    } else {
-        b = m_otherHeadered ? readWholeFile(m_other.toStdString()) : RomImage(m_other.toStdString()).readAll();
-    }
-    if (b && m_otherHeadered) {
-        if (hasCopierHeader(*b))
-            b.value().erase(b.value().begin(), b.value().begin() + std::ptrdiff_t(kCopierHeaderSize));
-        else
-            b = Result<Bytes>::failure(m_other.toStdString() + " no longer holds the game behind a copier header");
-    }
+    auto b = a ? readOther(*a) : Result<Bytes>::failure(a.error());
     if (!a || !b) {
         m_loaded.clear();
-        if (!m_otherPatch)
-            m_otherBytes.clear();
+        m_otherBytes.clear();
         m_rows.clear();
         m_list->clear();
         m_status->setText(QStringLiteral("Not compared: ") + qs(!a ? a.error() : b.error()));
@@ -219,10 +186,34 @@ void CompareWindow::refresh()
     listDifferences();
 }
 
+Result<Bytes> CompareWindow::readOther(const Bytes& loaded)
+{
+    if (isPatch()) {
+        // the image the patch made stays as it was made, so that the values
+        // taken from it leave the list; another image loaded is patched anew
+        if (m_patched.empty()) {
+            const auto patched = patchedImage(loaded, m_patch);
+            if (!patched)
+                return Result<Bytes>::failure(QFileInfo(m_other).fileName().toStdString()
+                                              + " cannot be applied to this image: " + patched.error());
+            m_patched = *patched;
+        }
+        return m_patched;
+    }
+    if (!m_otherHeadered)
+        return RomImage(m_other.toStdString()).readAll();
+    auto b = readWholeFile(m_other.toStdString());
+    if (b && !hasCopierHeader(*b))
+        return Result<Bytes>::failure(m_other.toStdString() + " no longer holds the game behind a copier header");
+    if (b)
+        b.value().erase(b.value().begin(), b.value().begin() + std::ptrdiff_t(kCopierHeaderSize));
+    return b;
+}
+
 QString CompareWindow::otherName() const
 {
     const QString name = QFileInfo(m_other).fileName();
-    return m_otherPatch ? QStringLiteral("the patched image (%1)").arg(name) : name;
+    return isPatch() ? QStringLiteral("the patched image (%1)").arg(name) : name;
 }
 
 void CompareWindow::listDifferences()

@@ -66,15 +66,17 @@ private:
     std::vector<int> selectedRows() const;
     // Enables Take Value and Open Entry for what the rows selected hold.
     void enableButtons();
+    bool isPatch() const { return !m_patch.empty(); }
+    // The other side's bytes: the other image, or the image the patch makes of `loaded`.
+    Result<Bytes> readOther(const Bytes& loaded);
     // The other side as the status line names it.
     QString otherName() const;
 
     EditorHost& m_host;
     QString m_other;
     bool m_otherHeadered = false;  // the other file is the game behind a copier header
-    bool m_otherPatch = false;     // the other file is a patch of the image being edited
-    Bytes m_patch;                 // that patch, as read
-    QString m_patchedFrom;         // the image it was applied to last ("" to apply it again)
+    Bytes m_patch;    // the other file when it is a patch, as read; empty for an image
+    Bytes m_patched;  // the image the patch made; empty until it is applied (again)
     Bytes m_loaded;       // the bytes of the image being edited, as compared last
     Bytes m_otherBytes;   // the other image's, as compared last
     std::vector<Row> m_rows;  // one per list row
