@@ -21,7 +21,7 @@ std::string crcText(std::uint32_t crc) { return "CRC32 " + hexWord(crc, 8); }
 
 ByteRun runOf(const ByteStretch& write) { return {write.offset, write.end() - 1}; }
 
-// "the list of changes", as `patch info --json` names what it found
+// What `patch info --json` calls the metadata it found
 const char* foundName(PatchChanges::Found found)
 {
     switch (found) {
