@@ -21,15 +21,8 @@ public:
 
     bool read(const Json& document)
     {
-        return eachItem(document, "fields", [this](const Json& item, const std::string& where) { return field(item, where); })
-               && eachItem(document, "unshown", [this](const Json& item, const std::string& where) { return unshown(item, where); })
-               && eachItem(document, "missing", [this](const Json& item, const std::string& where) { return missing(item, where); })
-               && eachItem(document, "outside", [this](const Json& item, const std::string& where) {
-                      const auto run = runOf(item, where);
-                      if (run)
-                          m_diff.outside.push_back(*run);
-                      return run.has_value();
-                  });
+        return eachItem(document, "fields", &ListReader::field) && eachItem(document, "unshown", &ListReader::unshown)
+               && eachItem(document, "missing", &ListReader::missing) && eachItem(document, "outside", &ListReader::outside);
     }
 
 private:
@@ -39,7 +32,8 @@ private:
         return false;
     }
 
-    template <typename ReadItem>
+    using ReadItem = bool (ListReader::*)(const Json& item, const std::string& where);
+
     bool eachItem(const Json& document, const char* key, ReadItem readItem)
     {
         const auto list = document.find(key);
@@ -49,7 +43,7 @@ private:
             const std::string where = std::string(key) + "[" + std::to_string(i) + "]";
             if (!(*list)[i].is_object())
                 return fail(where + " is not an object");
-            if (!readItem((*list)[i], where))
+            if (!(this->*readItem)((*list)[i], where))
                 return false;
         }
         return true;
@@ -180,6 +174,14 @@ private:
             return fail(where + "'s \"only_in\" is neither \"source\" nor \"target\"");
         m_diff.missing.push_back({table, *first, *last, *run, *onlyIn == "source"});
         return true;
+    }
+
+    bool outside(const Json& item, const std::string& where)
+    {
+        const auto run = runOf(item, where);
+        if (run)
+            m_diff.outside.push_back(*run);
+        return run.has_value();
     }
 
     ImageDiff& m_diff;
