@@ -52,8 +52,11 @@ void ToolsActions::Compare_Click()
 {
     if (m_shell.romPath().isEmpty())
         return;
-    const QString other = m_shell.platform().chooseOpenFile(m_window, QStringLiteral("Compare With"),
-                                                            QStringLiteral("SNES images (*.smc *.sfc);;All files (*)"));
+    // another image, or a patch: the image it makes of this one
+    const QString other = m_shell.platform().chooseOpenFile(
+        m_window, QStringLiteral("Compare With"),
+        QStringLiteral("Images and patches (*.smc *.sfc *.bps *.ips);;SNES images (*.smc *.sfc);;Patches (*.bps *.ips);;"
+                       "All files (*)"));
     if (other.isEmpty())
         return;
     auto* open = qobject_cast<CompareWindow*>(m_shell.windows().find(QStringLiteral("Compare")));

@@ -14,6 +14,8 @@ set(VELDRA_CLI_SOURCES
   csv.h
   csv_import.cpp
   diff_command.cpp
+  diff_text.cpp
+  diff_text.h
   dump_command.cpp
   dump_format.cpp
   dump_format.h

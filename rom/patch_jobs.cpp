@@ -1,6 +1,7 @@
 #include "rom/patch_jobs.h"
 
 #include "rom/formats/byte_stretches.h"
+#include "rom/image_diff.h"
 #include "rom/image_facts.h"
 #include "rom/platform/path_text.h"
 
@@ -42,7 +43,9 @@ Result<PatchMade> createPatchFile(const fs::path& original, const fs::path& modi
             return R::failure(game.error());
     if (Status separate = requireSeparateOutput(output, {original, modified}); !separate)
         return R::failure(separate.error());
-    const auto patch = createPatch(format, *source, *target);
+    // IPS has no room for the list of changes
+    const std::string changes = format == PatchFormat::Bps ? patchChangesText(diffImages(*source, *target)) : std::string();
+    const auto patch = createPatch(format, *source, *target, changes);
     if (!patch)
         return R::failure("cannot make the patch: " + patch.error());
     if (Status written = writeNewFile(output, *patch, existing); !written)
@@ -62,13 +65,32 @@ Result<PatchApplied> applyPatchFile(const fs::path& image, const fs::path& patch
         return R::failure(patchBytes.error());
     if (Status separate = requireSeparateOutput(output, {image, patch}); !separate)
         return R::failure(separate.error());
-    const auto result = applyPatch(*source, *patchBytes);
+    const auto result = patchedImage(*source, *patchBytes);
     if (!result)
         return R::failure("cannot apply " + pathToUtf8(patch) + ": " + result.error());
-    if (!isGameImage(*result))
-        return R::failure("cannot apply " + pathToUtf8(patch) + ": the result is not a Veldra Saga ROM (a patch for "
-                          + "another game or for an image with a copier header?)");
     if (Status written = writeNewFile(output, *result, existing); !written)
         return R::failure(written.error());
     return PatchApplied{result->size()};
+}
+
+Result<Bytes> patchedImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> patch)
+{
+    auto result = applyPatch(image, patch);
+    if (result && !isGameImage(*result))
+        return Result<Bytes>::failure("the result is not a Veldra Saga ROM (a patch for another game or for an image "
+                                      "with a copier header?)");
+    return result;
+}
+
+Result<PatchDescription> describePatchFile(const fs::path& patch)
+{
+    using R = Result<PatchDescription>;
+    const auto bytes = readWholeFile(patch);
+    if (!bytes)
+        return R::failure(bytes.error());
+    auto contents = readPatchContents(*bytes);
+    if (!contents)
+        return R::failure("cannot read " + pathToUtf8(patch) + ": " + contents.error());
+    PatchChanges changes = readPatchChanges(contents->metadata);
+    return PatchDescription{std::move(contents.value()), std::move(changes)};
 }

@@ -2,6 +2,7 @@
 
 #include "rom/files.h"
 #include "rom/formats/patch_format.h"
+#include "rom/patch_changes.h"
 
 #include <filesystem>
 
@@ -14,7 +15,8 @@ struct PatchMade {
 };
 
 // A patch from the original image to the modified one; both must be images of
-// the game without copier header.
+// the game without copier header. A BPS patch carries the changes it makes in
+// its metadata (patch_changes.h).
 Result<PatchMade> createPatchFile(const std::filesystem::path& original, const std::filesystem::path& modified,
                                   const std::filesystem::path& output, PatchFormat format,
                                   Existing existing = Existing::Refuse);
@@ -27,6 +29,17 @@ struct PatchApplied {
 // an image of the game (a BPS checks its input itself, by CRC32).
 Result<PatchApplied> applyPatchFile(const std::filesystem::path& image, const std::filesystem::path& patch,
                                     const std::filesystem::path& output, Existing existing = Existing::Refuse);
+
+// The image `patch` makes of `image`, which must be an image of the game (a
+// BPS checks its input itself, by CRC32).
+Result<Bytes> patchedImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> patch);
+
+// What a patch file says of itself, and the changes it lists, if it does.
+struct PatchDescription {
+    PatchContents contents;
+    PatchChanges changes;
+};
+Result<PatchDescription> describePatchFile(const std::filesystem::path& patch);
 
 // Refuses an output that names one of the inputs: inputs are only read.
 Status requireSeparateOutput(const std::filesystem::path& output,

@@ -79,10 +79,13 @@ set(VELDRA_CORE_SOURCES
   image_facts_text.h
   image_jobs.cpp
   image_jobs.h
+  json_value.h
   label_data.cpp
   label_data.h
   numeric_text.cpp
   numeric_text.h
+  patch_changes.cpp
+  patch_changes.h
   patch_jobs.cpp
   patch_jobs.h
   platform/console.h

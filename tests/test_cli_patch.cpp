@@ -1,12 +1,14 @@
 #include "tests/support/cli_process.h"
 
 #include "rom/formats/bps_patch.h"
+#include "rom/formats/crc32.h"
 #include "rom/formats/ips_patch.h"
 #include "rom/image_facts.h"
 #include "rom/sample_image.h"
 #include "rom/tables.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -29,6 +31,11 @@ private slots:
     void patchCreateAndApplyRoundTrip();
     void patchRefusals_data();
     void patchRefusals();
+    void patchInfoListsTheChangesOfItsOwnPatches();
+    void patchInfoListsTheRunsOfOtherPatches_data();
+    void patchInfoListsTheRunsOfOtherPatches();
+    void patchInfoRefusesWhatIsNoPatch_data();
+    void patchInfoRefusesWhatIsNoPatch();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -273,6 +280,129 @@ void CliPatchTest::patchRefusals()
     QCOMPARE(folder(), before);
     QVERIFY(bytes("game.sfc") == m_sample);
     QVERIFY(bytes("edited.sfc") == m_edited);
+}
+
+namespace {
+
+QString crcText(const Bytes& bytes) { return "CRC32 0x" + QString::number(crc32Of(bytes), 16).toUpper().rightJustified(8, '0'); }
+
+}  // namespace
+
+void CliPatchTest::patchInfoListsTheChangesOfItsOwnPatches()
+{
+    QCOMPARE(run({"patch", "create", "game.sfc", "edited.sfc", "--output", "hack.bps"}).exitCode, 0);
+    const Bytes patch = bytes("hack.bps");
+    const CliRun info = run({"patch", "info", "hack.bps"});
+    QCOMPARE(info.exitCode, 0);
+    // the change lines are diff's, word for word
+    const CliRun diff = run({"diff", "game.sfc", "edited.sfc"});
+    QCOMPARE(diff.exitCode, 1);
+    QCOMPARE(diff.outText().count('\n'), 3);  // the weapon's attack, the chest's value and its word
+    QCOMPARE(info.outText(), QString("Format: BPS\nPatch: %1 bytes, %2\nSource: 4194304 bytes, %3\nTarget: 4194304 bytes, "
+                                     "%4\nChanges: 3\n")
+                                     .arg(patch.size())
+                                     .arg(crcText(Bytes(patch.begin(), patch.end() - 4)), crcText(m_sample),
+                                          crcText(m_edited))
+                                 + diff.outText());
+    QVERIFY(bytes("hack.bps") == patch);
+
+    const CliRun json = run({"patch", "info", "hack.bps", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject facts = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(facts.keys(), QStringList({"changes", "format", "metadata", "patch", "path", "problem", "source", "target",
+                                        "writes"}));
+    QCOMPARE(facts["format"].toString(), QString("bps"));
+    QCOMPARE(facts["metadata"].toString(), QString("changes"));
+    QVERIFY(facts["problem"].isNull());
+    QCOMPARE(facts["source"].toObject()["crc32"].toInteger(), qint64(crc32Of(m_sample)));
+    QCOMPARE(facts["target"].toObject()["size"].toInteger(), qint64(m_edited.size()));
+    QCOMPARE(facts["patch"].toObject()["size"].toInteger(), qint64(patch.size()));
+    const QJsonArray fields = facts["changes"].toObject()["fields"].toArray();
+    QCOMPARE(fields.size(), 3);
+    const QJsonObject weapon = fields[0].toObject();
+    QCOMPARE(weapon.keys(), QStringList({"after", "before", "entry", "key", "table"}));
+    QCOMPARE(weapon["table"].toString(), QString("weapons"));
+    QCOMPARE(weapon["entry"].toInt(), 0);
+    QCOMPARE(weapon["before"].toInt(), int(m_sample[tables::weapons.base + 1]));
+    QCOMPARE(weapon["after"].toInt(), int(m_edited[tables::weapons.base + 1]));
+    QCOMPARE(facts["writes"].toArray().size(), 2);
+}
+
+void CliPatchTest::patchInfoListsTheRunsOfOtherPatches_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("metadata");  // for a BPS
+    QTest::addColumn<QStringList>("lines");
+    auto oneByte = [](std::uint32_t at) {
+        const QString hex = "0x" + QString::number(at, 16).toUpper().rightJustified(6, '0');
+        return hex + "-" + hex + " (1 byte)";
+    };
+    const QString weapon = oneByte(tables::weapons.base + 1);
+    const QString chest = oneByte(tables::chests.base + 2);
+    QTest::newRow("ips") << "hack.ips" << QByteArray()
+                         << QStringList{"Format: IPS", "Source: not recorded (IPS)", "Target: not recorded (IPS)",
+                                        "Writes: 2 runs", weapon, chest};
+    QTest::newRow("bps without metadata") << "plain.bps" << QByteArray()
+                                          << QStringList{"Format: BPS", "Writes: 2 runs", weapon, chest};
+    QTest::newRow("bps of another program")
+        << "other.bps" << QByteArray("made elsewhere")
+        << QStringList{"Changes: not listed: its metadata (14 bytes) is not a list of changes this program wrote",
+                       "Writes: 2 runs", weapon, chest};
+    QTest::newRow("bps whose list is broken")
+        << "broken.bps" << QByteArray("{\"veldra-forge-changes\":1,\"fields\":7}")
+        << QStringList{"Changes: not listed: its list of changes is broken: \"fields\" is not a list", "Writes: 2 runs"};
+}
+
+void CliPatchTest::patchInfoListsTheRunsOfOtherPatches()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, metadata);
+    QFETCH(QStringList, lines);
+    put(name, name.endsWith(".ips") ? *createIps(m_sample, m_edited)
+                                    : createBps(m_sample, m_edited, std::string_view(metadata.data(), metadata.size())));
+    const CliRun info = run({"patch", "info", name});
+    QCOMPARE(info.exitCode, 0);
+    const QStringList shown = info.outText().split('\n');
+    for (const QString& line : lines)
+        QVERIFY2(shown.contains(line), qPrintable(line + " not in:\n" + info.outText()));
+    QVERIFY(!info.outText().contains("Changes: 2"));
+    const QJsonObject facts = QJsonDocument::fromJson(run({"patch", "info", name, "--json"}).out).object();
+    QVERIFY(facts["changes"].isNull());
+    QCOMPARE(facts["metadata"].toString(), QString(metadata.isEmpty() ? "none" : metadata.startsWith('{') ? "broken" : "foreign"));
+    const QJsonArray writes = facts["writes"].toArray();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes[0].toObject()["start"].toInteger(), qint64(tables::weapons.base + 1));
+    QCOMPARE(writes[0].toObject()["bytes"].toInteger(), qint64(1));
+}
+
+void CliPatchTest::patchInfoRefusesWhatIsNoPatch_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an image") << QStringList{"patch", "info", "game.sfc"} << 1
+                              << "cannot read game.sfc: not a patch: it starts neither with \"BPS1\" (BPS) nor with \"PATCH\" (IPS)";
+    QTest::newRow("damaged") << QStringList{"patch", "info", "damaged.bps"} << 1 << "cannot read damaged.bps: the patch is damaged";
+    QTest::newRow("cut short") << QStringList{"patch", "info", "short.ips"} << 1 << "ends without \"EOF\"";
+    QTest::newRow("missing") << QStringList{"patch", "info", "missing.bps"} << 1 << "cannot read missing.bps: no such file";
+    QTest::newRow("no patch named") << QStringList{"patch", "info"} << 2 << "PATCH is required";
+}
+
+void CliPatchTest::patchInfoRefusesWhatIsNoPatch()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    Bytes damaged = createBps(m_sample, m_edited, "{}");
+    damaged[8] ^= 1;
+    put("damaged.bps", damaged);
+    Bytes cut = *createIps(m_sample, m_edited);
+    cut.resize(cut.size() - 3);
+    put("short.ips", cut);
+    const CliRun refused = run(args);
+    QCOMPARE(refused.exitCode, exitCode);
+    QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
+    QVERIFY(refused.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CliPatchTest)

@@ -4,7 +4,10 @@
 #include "rom/files.h"
 #include "rom/formats/bps_patch.h"
 #include "rom/formats/ips_patch.h"
+#include "rom/formats/patch_format.h"
+#include "rom/image_diff.h"
 #include "rom/image_facts.h"
+#include "rom/patch_changes.h"
 #include "rom/sample_image.h"
 #include "rom/tables.h"
 
@@ -127,6 +130,18 @@ void PatchWindowTest::createPatchWritesWhatTheEditsChanged()
     const auto applied = name.endsWith(".bps") ? applyBps(fileBytes(original), patch) : applyIps(fileBytes(original), patch);
     QVERIFY2(applied.ok(), applied.error().c_str());
     QVERIFY(*applied == modified);
+    // a BPS lists the fields it changes, as the tool's patch does
+    const PatchChanges listed = readPatchChanges(readPatchContents(patch)->metadata);
+    if (name.endsWith(".bps")) {
+        QVERIFY2(listed.found == PatchChanges::Found::Ours, listed.problem.c_str());
+        const ImageDiff diff = diffImages(fileBytes(original), modified);
+        QVERIFY(!diff.fields.empty());
+        QCOMPARE(listed.diff.fields.size(), diff.fields.size());
+        for (std::size_t i = 0; i < diff.fields.size(); ++i)
+            QVERIFY(listed.diff.fields[i].field == diff.fields[i].field && listed.diff.fields[i].b == diff.fields[i].b);
+    } else {
+        QVERIFY(listed.found == PatchChanges::Found::None);
+    }
     QCOMPARE(s.platform.messages.size(), 1);
     QCOMPARE(s.platform.messages[0], QString("Wrote %1: %2 bytes, 2 changed runs (from original.sfc to sample.sfc).")
                                          .arg(name)

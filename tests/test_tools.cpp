@@ -6,6 +6,8 @@
 #include "app/emulator.h"
 #include "editors/common/labels.h"
 #include "editors/enemy/monster_window.h"
+#include "rom/formats/bps_patch.h"
+#include "rom/formats/ips_patch.h"
 #include "rom/history/field_changes.h"
 #include "rom/image_facts.h"
 #include "rom/tables.h"
@@ -115,6 +117,9 @@ private slots:
     void compareListsFieldsByTableAndTakesValuesAsOneUndoStep();
     void compareRefusesAFileThatIsNotTheGame();
     void compareTakesAHeaderedImageWithoutItsHeader();
+    void compareWithAPatchTakesItsValues_data();
+    void compareWithAPatchTakesItsValues();
+    void compareRefusesAPatchForAnotherImage();
     void nextAndPreviousStepOverHeadings();
     void openEntryShowsTheEntryInItsEditor();
     void compareFollowsTheImageLoaded();
@@ -230,6 +235,99 @@ void ToolsTest::compareTakesAHeaderedImageWithoutItsHeader()
     QCOMPARE(changedOffsets(before, s.image.bytes()), offsetRange(attack, 1));
     QCOMPARE(s.image.bytesAt(attack, 1)[0], theirs);
     QCOMPARE(SampleImage::read(other), headered);  // the other file is only read
+}
+
+void ToolsTest::compareWithAPatchTakesItsValues_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bps") << "hack.bps";
+    QTest::newRow("ips") << "hack.ips";
+    // told by its first bytes where the name does not say it is a patch
+    QTest::newRow("bps by its bytes") << "hack.dat";
+}
+
+void ToolsTest::compareWithAPatchTakesItsValues()
+{
+    QFETCH(QString, name);
+    Session s;
+    const std::uint32_t attack = at(tables::weapons, 4, 0);
+    const std::uint32_t flags = at(tables::itemSecondary, 5, 0);
+    const Bytes before = s.image.bytes();
+    Bytes patched = before;
+    patched[attack] = std::uint8_t(before[attack] + 22);
+    patched[flags] ^= 0x08;
+    const QString patchPath = QFileInfo(s.image.path()).dir().filePath(name);
+    const Bytes patch = name.endsWith(".ips") ? *createIps(before, patched) : createBps(before, patched);
+    writeFile(patchPath, QByteArray(reinterpret_cast<const char*>(patch.data()), qsizetype(patch.size())));
+
+    QWidget* window = compareWith(s, patchPath);
+    QVERIFY2(window, qPrintable(s.platform.messages.join('\n')));
+    QVERIFY(s.platform.openFilters.last().startsWith("Images and patches (*.smc *.sfc *.bps *.ips);;"));
+    auto* list = child<QListWidget>(window, "CompareList");
+    const QString attackRow = "Weapons" + kDot + weaponName(4) + kDot
+                              + QString("Attack: %1 -> %2").arg(before[attack]).arg(patched[attack]);
+    const QString itemName = entryLabels(tables::itemSecondary).at(5);
+    QCOMPARE(rows(list), QStringList({"Weapons (1)", attackRow, "Item secondary (1)",
+                                      "Item secondary" + kDot + itemName + kDot
+                                          + QString("Key Item: %1 -> %2")
+                                                .arg(before[flags] & 0x08 ? "on" : "off", before[flags] & 0x08 ? "off" : "on")}));
+    QVERIFY2(child<QLabel>(window, "Files")->text().contains("this image with the patch " + patchPath + " applied"),
+             qPrintable(child<QLabel>(window, "Files")->text()));
+    QCOMPARE(child<QLabel>(window, "bar")->text(),
+             QString("2 differences between this image and the patched image (%1).").arg(name));
+
+    clickListRow(list, rowOf(list, attackRow));
+    QTest::mouseClick(child<QPushButton>(window, "TakeValue"), Qt::LeftButton);
+    QCOMPARE(changedOffsets(before, s.image.bytes()), offsetRange(attack, 1));
+    QCOMPARE(s.image.bytesAt(attack, 1)[0], patched[attack]);
+    // the patched image stays as it was made: the value taken leaves the list, the other stays
+    QCOMPARE(rowOf(list, attackRow), -1);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(SampleImage::read(patchPath), patch);  // the patch is only read
+    QVERIFY(s.platform.messages.isEmpty());
+
+    // another image loaded is patched anew: a BPS for the first image refuses it
+    const QString second = copyOfImage(s, "second.sfc");
+    poke(second, 0x200, std::uint8_t(before[0x200] ^ 0xFF));
+    s.load(second);
+    const QString status = child<QLabel>(window, "bar")->text();
+    if (name.endsWith(".ips")) {
+        // the attack taken is in the second image already: the key item is left
+        QCOMPARE(status, QString("1 difference between this image and the patched image (hack.ips)."));
+    } else {
+        QVERIFY2(status.startsWith("Not compared: " + name + " cannot be applied to this image: the patch was made for "
+                                   "an image with CRC32 "),
+                 qPrintable(status));
+        QCOMPARE(list->count(), 0);
+    }
+}
+
+void ToolsTest::compareRefusesAPatchForAnotherImage()
+{
+    Session s;
+    const Bytes before = s.image.bytes();
+    Bytes otherBase = before;
+    otherBase[0x200] ^= 0xFF;
+    Bytes otherTarget = otherBase;
+    otherTarget[at(tables::weapons, 4, 0)] ^= 0x01;
+    const QString patchPath = QFileInfo(s.image.path()).dir().filePath("other.bps");
+    const Bytes patch = createBps(otherBase, otherTarget);
+    writeFile(patchPath, QByteArray(reinterpret_cast<const char*>(patch.data()), qsizetype(patch.size())));
+    QVERIFY(!compareWith(s, patchPath));
+    QCOMPARE(s.platform.messages.size(), 1);
+    QVERIFY2(s.platform.messages[0].startsWith("other.bps cannot be applied to this image: the patch was made for an "
+                                               "image with CRC32 ")
+                 && s.platform.messages[0].endsWith("Nothing was compared."),
+             qPrintable(s.platform.messages[0]));
+    // a file that only says it is a patch is refused the same way
+    const QString notPatch = QFileInfo(s.image.path()).dir().filePath("notes.ips");
+    writeFile(notPatch, "hello");
+    QVERIFY(!compareWith(s, notPatch));
+    QCOMPARE(s.platform.messages.size(), 2);
+    QVERIFY2(s.platform.messages[1].contains("notes.ips cannot be applied to this image: not a patch"),
+             qPrintable(s.platform.messages[1]));
+    QVERIFY(s.image.bytes() == before);
+    QVERIFY(s.shell().historyNotifier().history().entries().empty());
 }
 
 void ToolsTest::nextAndPreviousStepOverHeadings()

@@ -3,6 +3,7 @@
 # need, builds the core to WebAssembly and the page into BUILD_DIR/web, and
 # serves that folder.
 #   web/forge_web.sh deps [--with-browser]    install what the build (and the tests) need, nothing else
+#                                             (the npm packages too: CTest's patch_independent uses one)
 #   web/forge_web.sh build [--with-browser]   build; --with-browser also installs chromium
 #   web/forge_web.sh serve                    build, then serve at http://127.0.0.1:PORT
 set -euo pipefail
@@ -103,7 +104,8 @@ build_all() {
 cmd=${1:-build}
 [ $# -gt 0 ] && shift
 case "$cmd" in
-  deps)  install_web_deps "$@" ;;
+  deps)  install_web_deps "$@"
+         npm_modules ;;
   build) build_all "$@" ;;
   serve) build_all
          exec node web/tools/serve.mjs "$SITE" "${FORGE_WEB_PORT:-8080}" ;;

@@ -14,6 +14,7 @@
 #include "rom/image_facts.h"
 #include "rom/image_diff.h"
 #include "rom/image_facts_text.h"
+#include "rom/patch_jobs.h"
 #include "rom/record_io.h"
 
 #include <QEvent>
@@ -106,29 +107,47 @@ CompareWindow::CompareWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m
     connect(m_list, &QListWidget::itemActivated, this, &CompareWindow::OpenEntry_Click);
     // a save, an undo or a redo anywhere changes what differs
     connect(&m_host.historyNotifier(), &HistoryNotifier::changed, this, &CompareWindow::refresh);
-    // another image loaded is compared from then on
-    connect(&m_host, &EditorHost::imageAccepted, this, &CompareWindow::refresh);
+    // another image loaded is compared from then on (a patch applied to it anew)
+    connect(&m_host, &EditorHost::imageAccepted, this, [this] {
+        m_patched.clear();
+        refresh();
+    });
     enableButtons();
 }
 
 bool CompareWindow::compareWith(const QString& other)
 {
     const QString name = QFileInfo(other).fileName();
-    const auto identity = readIdentityValue(other.toStdString());
-    // the game behind a 512-byte copier header, as File > Load recognises it:
-    // compared without the header
-    bool headered = false;
-    if (identity && !isGameIdentity(*identity))
-        if (const auto bytes = readWholeFile(other.toStdString()); bytes && hasCopierHeader(*bytes))
-            headered = true;
-    if (!headered && (!identity || !isGameIdentity(*identity))) {
-        const QString why = identity ? QString() : QStringLiteral(" (%1)").arg(qs(identity.error()));
-        m_host.platform().showMessage(
-            this, QStringLiteral("%1 is not a Veldra Saga ROM%2; nothing was compared.").arg(name, why));
-        return false;
+    const auto file = readWholeFile(other.toStdString());
+    if (patchFormatFromExtension(other.toStdString()) || (file && patchFormatOf(*file))) {
+        const auto loaded = RomImage(m_host.romPath().toStdString()).readAll();
+        const auto patched = !file ? Result<Bytes>::failure(file.error())
+                             : !loaded ? Result<Bytes>::failure(loaded.error())
+                                       : patchedImage(*loaded, *file);
+        if (!patched) {
+            m_host.platform().showMessage(
+                this, QStringLiteral("%1 cannot be applied to this image: %2. Nothing was compared.").arg(name, qs(patched.error())));
+            return false;
+        }
+        m_otherHeadered = false;
+        m_patch = *file;
+        m_patched = *patched;
+    } else {
+        const auto identity = readIdentityValue(other.toStdString());
+        // the game behind a 512-byte copier header, as File > Load recognises
+        // it: compared without the header
+        const bool headered = identity && !isGameIdentity(*identity) && file && hasCopierHeader(*file);
+        if (!headered && (!identity || !isGameIdentity(*identity))) {
+            const QString why = identity ? QString() : QStringLiteral(" (%1)").arg(qs(identity.error()));
+            m_host.platform().showMessage(
+                this, QStringLiteral("%1 is not a Veldra Saga ROM%2; nothing was compared.").arg(name, why));
+            return false;
+        }
+        m_otherHeadered = headered;
+        m_patch.clear();
+        m_patched.clear();
     }
     m_other = QFileInfo(other).absoluteFilePath();
-    m_otherHeadered = headered;
     m_list->clear();
     m_rows.clear();
     refresh();
@@ -148,15 +167,11 @@ void CompareWindow::refresh()
     if (m_other.isEmpty())
         return;
     const QString loaded = m_host.romPath();
-    m_files->setText(QStringLiteral("This image: %1\nOther image: %2").arg(loaded, m_other));
+    m_files->setText(isPatch() ? QStringLiteral("This image: %1\nOther image: this image with the patch %2 applied")
+                                     .arg(loaded, m_other)
+                               : QStringLiteral("This image: %1\nOther image: %2").arg(loaded, m_other));
     auto a = RomImage(loaded.toStdString()).readAll();
-    auto b = m_otherHeadered ? readWholeFile(m_other.toStdString()) : RomImage(m_other.toStdString()).readAll();
-    if (b && m_otherHeadered) {
-        if (hasCopierHeader(*b))
-            b.value().erase(b.value().begin(), b.value().begin() + std::ptrdiff_t(kCopierHeaderSize));
-        else
-            b = Result<Bytes>::failure(m_other.toStdString() + " no longer holds the game behind a copier header");
-    }
+    auto b = a ? readOther(*a) : Result<Bytes>::failure(a.error());
     if (!a || !b) {
         m_loaded.clear();
         m_otherBytes.clear();
@@ -169,6 +184,36 @@ void CompareWindow::refresh()
     m_loaded = std::move(*a);
     m_otherBytes = std::move(*b);
     listDifferences();
+}
+
+Result<Bytes> CompareWindow::readOther(const Bytes& loaded)
+{
+    if (isPatch()) {
+        // the image the patch made stays as it was made, so that the values
+        // taken from it leave the list; another image loaded is patched anew
+        if (m_patched.empty()) {
+            const auto patched = patchedImage(loaded, m_patch);
+            if (!patched)
+                return Result<Bytes>::failure(QFileInfo(m_other).fileName().toStdString()
+                                              + " cannot be applied to this image: " + patched.error());
+            m_patched = *patched;
+        }
+        return m_patched;
+    }
+    if (!m_otherHeadered)
+        return RomImage(m_other.toStdString()).readAll();
+    auto b = readWholeFile(m_other.toStdString());
+    if (b && !hasCopierHeader(*b))
+        return Result<Bytes>::failure(m_other.toStdString() + " no longer holds the game behind a copier header");
+    if (b)
+        b.value().erase(b.value().begin(), b.value().begin() + std::ptrdiff_t(kCopierHeaderSize));
+    return b;
+}
+
+QString CompareWindow::otherName() const
+{
+    const QString name = QFileInfo(m_other).fileName();
+    return isPatch() ? QStringLiteral("the patched image (%1)").arg(name) : name;
 }
 
 void CompareWindow::listDifferences()
@@ -266,8 +311,9 @@ void CompareWindow::listDifferences()
         if (again >= 0)
             m_list->setCurrentRow(again, QItemSelectionModel::NoUpdate);
     }
-    const QString other = QFileInfo(m_other).fileName();
-    const QString header = m_otherHeadered ? QStringLiteral(" %1 has a 512-byte copier header; it is compared without it.").arg(other)
+    const QString other = otherName();
+    const QString header = m_otherHeadered ? QStringLiteral(" %1 has a 512-byte copier header; it is compared without it.")
+                                                 .arg(QFileInfo(m_other).fileName())
                                            : QString();
     m_status->setText((differences == 0 && !diff.sizesDiffer
                            ? QStringLiteral("No differences: this image and %1 hold the same bytes.").arg(other)

@@ -160,9 +160,21 @@ std::vector<std::uint8_t> createBps(Span source, Span target, std::string_view m
     return out;
 }
 
-Result<std::vector<std::uint8_t>> applyBps(Span source, Span patch, std::string* metadata)
+namespace {
+
+// The parts of a patch before and after its actions.
+struct Frame {
+    std::uint64_t sourceSize = 0;
+    std::uint64_t targetSize = 0;
+    std::size_t metadataAt = 0;
+    std::size_t metadataSize = 0;
+    std::size_t footer = 0;  // where the three CRC32s start
+};
+
+// Checks the magic, the patch's own CRC32 and the sizes it declares.
+Result<Frame> readFrame(Span patch)
 {
-    using R = Result<Bytes>;
+    using R = Result<Frame>;
     if (patch.size() < 4 || std::memcmp(patch.data(), "BPS1", 4) != 0)
         return R::failure("not a BPS patch: it does not start with \"BPS1\"");
     if (patch.size() < 4 + 3 + kFooterSize)
@@ -172,28 +184,91 @@ Result<std::vector<std::uint8_t>> applyBps(Span source, Span patch, std::string*
     if (patchCrc != le32(patch, patch.size() - 4))
         return R::failure("the patch is damaged or truncated: its CRC32 is " + hex8(patchCrc) + ", its last bytes record "
                           + hex8(le32(patch, patch.size() - 4)));
-
     PatchReader reader(patch, 4, footer);
     const auto sourceSize = reader.number();
     const auto targetSize = reader.number();
     const auto metadataSize = reader.number();
     if (!sourceSize || !targetSize || !metadataSize || *metadataSize > reader.left())
         return R::failure("the patch is malformed: its sizes and metadata run past its actions");
-    if (metadata)
-        metadata->assign(reinterpret_cast<const char*>(patch.data() + reader.position()), *metadataSize);
-    reader.skip(*metadataSize);
     if (*targetSize > kMaxPatchedImageSize)
         return R::failure("the patch declares a result of " + std::to_string(*targetSize)
                           + " bytes, more than the 64 MiB allowed");
+    return Frame{*sourceSize, *targetSize, reader.position(), std::size_t(*metadataSize), footer};
+}
+
+std::string metadataOf(Span patch, const Frame& frame)
+{
+    return std::string(reinterpret_cast<const char*>(patch.data() + frame.metadataAt), frame.metadataSize);
+}
+
+}  // namespace
+
+Result<BpsContents> readBpsContents(Span patch)
+{
+    using R = Result<BpsContents>;
+    const auto frame = readFrame(patch);
+    if (!frame)
+        return R::failure(frame.error());
+    BpsContents contents{frame->sourceSize, frame->targetSize, le32(patch, frame->footer),
+                         le32(patch, frame->footer + 4), le32(patch, frame->footer + 8), metadataOf(patch, *frame), {}};
+    PatchReader reader(patch, frame->metadataAt + frame->metadataSize, frame->footer);
+    std::uint64_t output = 0;
+    while (!reader.atEnd()) {
+        const std::size_t actionAt = reader.position();
+        auto malformed = [actionAt](const char* what) {
+            return R::failure(std::string("the patch is malformed: ") + what + " (the action at patch offset "
+                              + std::to_string(actionAt) + ")");
+        };
+        const auto data = reader.number();
+        if (!data)
+            return malformed("an action runs into the CRC32s at its end");
+        const std::uint64_t length = (*data >> 2) + 1;
+        if (length > frame->targetSize - output)
+            return malformed("an action writes past the end of the result");
+        const auto action = Action(*data & 3);
+        if (action == SourceRead && output + length > frame->sourceSize)
+            return malformed("a source read reads past the end of the image");
+        if (action == TargetRead) {
+            if (length > reader.left())
+                return malformed("a target read reads past the end of the patch");
+            reader.skip(length);
+        }
+        if ((action == SourceCopy || action == TargetCopy) && !reader.number())
+            return malformed("a copy's offset runs into the CRC32s at its end");
+        if (action != SourceRead) {
+            std::vector<ByteStretch>& writes = contents.writes;
+            if (!writes.empty() && writes.back().end() == output)
+                writes.back().length += length;
+            else
+                writes.push_back({std::size_t(output), std::size_t(length)});
+        }
+        output += length;
+    }
+    if (output != frame->targetSize)
+        return R::failure("the patch is malformed: its actions make " + std::to_string(output) + " of the "
+                          + std::to_string(frame->targetSize) + " bytes it declares");
+    return contents;
+}
+
+Result<std::vector<std::uint8_t>> applyBps(Span source, Span patch, std::string* metadata)
+{
+    using R = Result<Bytes>;
+    const auto frame = readFrame(patch);
+    if (!frame)
+        return R::failure(frame.error());
+    if (metadata)
+        *metadata = metadataOf(patch, *frame);
+    const std::size_t footer = frame->footer;
     const std::uint32_t sourceCrc = crc32Of(source);
     if (sourceCrc != le32(patch, footer))
         return R::failure("the patch was made for an image with CRC32 " + hex8(le32(patch, footer)) + "; this one has "
                           + hex8(sourceCrc));
-    if (*sourceSize != source.size())
-        return R::failure("the patch was made for an image of " + std::to_string(*sourceSize) + " bytes; this one has "
-                          + std::to_string(source.size()));
+    if (frame->sourceSize != source.size())
+        return R::failure("the patch was made for an image of " + std::to_string(frame->sourceSize)
+                          + " bytes; this one has " + std::to_string(source.size()));
 
-    Bytes target(*targetSize);
+    PatchReader reader(patch, frame->metadataAt + frame->metadataSize, footer);
+    Bytes target(frame->targetSize);
     std::uint64_t output = 0;
     std::int64_t sourceRelative = 0;
     std::int64_t targetRelative = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rom/formats/byte_stretches.h"
 #include "rom/result.h"
 
 #include <cstdint>
@@ -22,6 +23,22 @@ std::vector<std::uint8_t> createBps(std::span<const std::uint8_t> source, std::s
 // `metadata`, when given, receives the patch's metadata text.
 Result<std::vector<std::uint8_t>> applyBps(std::span<const std::uint8_t> source, std::span<const std::uint8_t> patch,
                                            std::string* metadata = nullptr);
+
+// What a BPS patch declares, read without the image it is for. The patch's
+// own CRC32, its sizes and that its actions make the whole target are
+// checked; where its copies read from is checked only when it is applied.
+struct BpsContents {
+    std::uint64_t sourceSize = 0;
+    std::uint64_t targetSize = 0;
+    std::uint32_t sourceCrc = 0;
+    std::uint32_t targetCrc = 0;
+    std::uint32_t patchCrc = 0;
+    std::string metadata;
+    // the stretches of the target it writes other than by reading the source
+    // at the same place, in order, neighbours joined
+    std::vector<ByteStretch> writes;
+};
+Result<BpsContents> readBpsContents(std::span<const std::uint8_t> patch);
 
 // The variable-length numbers of the format, exposed for hand-built test patches.
 void appendBpsNumber(std::vector<std::uint8_t>& out, std::uint64_t value);

@@ -78,3 +78,19 @@ std::vector<ByteStretch> repeatedStretches(std::span<const std::uint8_t> bytes, 
     }
     return runs;
 }
+
+std::vector<ByteStretch> mergedStretches(std::vector<ByteStretch> stretches)
+{
+    std::sort(stretches.begin(), stretches.end(),
+              [](const ByteStretch& a, const ByteStretch& b) { return a.offset < b.offset; });
+    std::vector<ByteStretch> merged;
+    for (const ByteStretch& s : stretches) {
+        if (s.length == 0)
+            continue;
+        if (!merged.empty() && s.offset <= merged.back().end())
+            merged.back().length = std::max(merged.back().end(), s.end()) - merged.back().offset;
+        else
+            merged.push_back(s);
+    }
+    return merged;
+}

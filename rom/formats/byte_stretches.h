@@ -22,5 +22,8 @@ std::vector<ByteStretch> differingStretches(std::span<const std::uint8_t> source
 // unchanged bytes between them costs less than starting a new record.
 std::vector<ByteStretch> joinCloseStretches(const std::vector<ByteStretch>& runs, const std::function<bool(std::size_t)>& worthJoining);
 
+// The stretches sorted, those that overlap or touch made one.
+std::vector<ByteStretch> mergedStretches(std::vector<ByteStretch> stretches);
+
 // Stretches of one repeated byte inside `bytes`, at least `minimum` long.
 std::vector<ByteStretch> repeatedStretches(std::span<const std::uint8_t> bytes, std::size_t minimum);

@@ -92,12 +92,25 @@ Result<std::vector<std::uint8_t>> createIps(Span source, Span target)
     return out;
 }
 
-Result<std::vector<std::uint8_t>> applyIps(Span source, Span patch)
+namespace {
+
+// One record: `length` bytes at `offset`, from the patch or all `fill`.
+struct IpsRecord {
+    std::size_t offset;
+    std::size_t length;
+    const std::uint8_t* bytes;  // null for a run-length record
+    std::uint8_t fill;
+};
+
+// Reads the records in order, handing each to `take`; the length the result
+// is cut to, if the patch gives one. A truncated or malformed patch stops the
+// reading with the reason.
+template <typename Take>
+Result<std::optional<std::size_t>> readRecords(Span patch, Take take)
 {
-    using R = Result<Bytes>;
+    using R = Result<std::optional<std::size_t>>;
     if (patch.size() < 5 || std::memcmp(patch.data(), "PATCH", 5) != 0)
         return R::failure("not an IPS patch: it does not start with \"PATCH\"");
-    Bytes target(source.begin(), source.end());
     std::size_t at = 5;
     auto truncated = [&](const char* what) {
         return R::failure(std::string("the patch is truncated: ") + what + " (at patch offset " + std::to_string(at)
@@ -111,37 +124,64 @@ Result<std::vector<std::uint8_t>> applyIps(Span source, Span patch)
         if (patch.size() - at < 5)
             return truncated("a record's header is cut off");
         const std::size_t offset = big(patch, at, 3);
-        std::size_t length = big(patch, at + 3, 2);
+        const std::size_t length = big(patch, at + 3, 2);
         if (length == 0) {
             if (patch.size() - at < 8)
                 return truncated("a run-length record is cut off");
-            length = big(patch, at + 5, 2);
-            if (length == 0)
+            const std::size_t count = big(patch, at + 5, 2);
+            if (count == 0)
                 return R::failure("the patch is malformed: a run-length record of no bytes (at patch offset "
                                   + std::to_string(at) + ")");
-            if (target.size() < offset + length)
-                target.resize(offset + length);
-            std::fill_n(target.begin() + std::ptrdiff_t(offset), length, patch[at + 7]);
+            take(IpsRecord{offset, count, nullptr, patch[at + 7]});
             at += 8;
             continue;
         }
         if (patch.size() - at - 5 < length)
             return truncated("a record's bytes run past the end of the patch");
-        if (target.size() < offset + length)
-            target.resize(offset + length);
-        std::memcpy(target.data() + offset, patch.data() + at + 5, length);
+        take(IpsRecord{offset, length, patch.data() + at + 5, 0});
         at += 5 + length;
     }
     at += 3;
     const std::size_t trailing = patch.size() - at;
-    if (trailing == 3) {
-        const std::size_t cut = big(patch, at, 3);
-        if (cut > target.size())
-            return R::failure("the patch is malformed: it cuts the result to " + std::to_string(cut)
-                              + " bytes, but the result has only " + std::to_string(target.size()));
-        target.resize(cut);
-    } else if (trailing != 0) {
+    if (trailing == 3)
+        return std::optional<std::size_t>(big(patch, at, 3));
+    if (trailing != 0)
         return R::failure("the patch is malformed: " + std::to_string(trailing) + " bytes follow \"EOF\"");
+    return std::optional<std::size_t>();
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> applyIps(Span source, Span patch)
+{
+    using R = Result<Bytes>;
+    Bytes target(source.begin(), source.end());
+    const auto cut = readRecords(patch, [&target](const IpsRecord& record) {
+        if (target.size() < record.offset + record.length)
+            target.resize(record.offset + record.length);
+        if (record.bytes)
+            std::memcpy(target.data() + record.offset, record.bytes, record.length);
+        else
+            std::fill_n(target.begin() + std::ptrdiff_t(record.offset), record.length, record.fill);
+    });
+    if (!cut)
+        return R::failure(cut.error());
+    if (*cut) {
+        if (**cut > target.size())
+            return R::failure("the patch is malformed: it cuts the result to " + std::to_string(**cut)
+                              + " bytes, but the result has only " + std::to_string(target.size()));
+        target.resize(**cut);
     }
     return target;
+}
+
+Result<IpsContents> readIpsContents(Span patch)
+{
+    std::vector<ByteStretch> writes;
+    const auto cut = readRecords(patch, [&writes](const IpsRecord& record) {
+        writes.push_back({record.offset, record.length});
+    });
+    if (!cut)
+        return Result<IpsContents>::failure(cut.error());
+    return IpsContents{mergedStretches(std::move(writes)), *cut};
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "rom/formats/byte_stretches.h"
 #include "rom/result.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,3 +22,12 @@ Result<std::vector<std::uint8_t>> createIps(std::span<const std::uint8_t> source
 // gives no bytes at all. IPS carries no checksum: what it was made for cannot
 // be checked here.
 Result<std::vector<std::uint8_t>> applyIps(std::span<const std::uint8_t> source, std::span<const std::uint8_t> patch);
+
+// What an IPS patch writes, read without the image it is for: the stretches
+// its records write (sorted, neighbours joined) and the length it cuts the
+// result to, if it does.
+struct IpsContents {
+    std::vector<ByteStretch> writes;
+    std::optional<std::size_t> cutTo;
+};
+Result<IpsContents> readIpsContents(std::span<const std::uint8_t> patch);

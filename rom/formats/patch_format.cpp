@@ -30,24 +30,66 @@ std::optional<PatchFormat> patchFormatFromExtension(const std::filesystem::path&
 
 std::string_view patchFormatName(PatchFormat format) { return format == PatchFormat::Bps ? "bps" : "ips"; }
 
+std::optional<PatchFormat> patchFormatOf(std::span<const std::uint8_t> bytes)
+{
+    auto startsWith = [&](std::string_view magic) {
+        return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+    };
+    if (startsWith("BPS1"))
+        return PatchFormat::Bps;
+    if (startsWith("PATCH"))
+        return PatchFormat::Ips;
+    return std::nullopt;
+}
+
 Result<std::vector<std::uint8_t>> createPatch(PatchFormat format, std::span<const std::uint8_t> source,
-                                              std::span<const std::uint8_t> target)
+                                              std::span<const std::uint8_t> target, std::string_view metadata)
 {
     if (format == PatchFormat::Bps)
-        return createBps(source, target);
+        return createBps(source, target, metadata);
     return createIps(source, target);
 }
 
+namespace {
+
+const char* const kNotAPatch = "not a patch: it starts neither with \"BPS1\" (BPS) nor with \"PATCH\" (IPS)";
+
+}  // namespace
+
 Result<std::vector<std::uint8_t>> applyPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> patch)
 {
-    auto startsWith = [&](const char* magic) {
-        const std::size_t n = std::strlen(magic);
-        return patch.size() >= n && std::memcmp(patch.data(), magic, n) == 0;
-    };
-    if (startsWith("BPS1"))
-        return applyBps(source, patch);
-    if (startsWith("PATCH"))
-        return applyIps(source, patch);
-    return Result<std::vector<std::uint8_t>>::failure(
-        "not a patch: it starts neither with \"BPS1\" (BPS) nor with \"PATCH\" (IPS)");
+    const auto format = patchFormatOf(patch);
+    if (!format)
+        return Result<std::vector<std::uint8_t>>::failure(kNotAPatch);
+    return *format == PatchFormat::Bps ? applyBps(source, patch) : applyIps(source, patch);
+}
+
+Result<PatchContents> readPatchContents(std::span<const std::uint8_t> patch)
+{
+    using R = Result<PatchContents>;
+    const auto format = patchFormatOf(patch);
+    if (!format)
+        return R::failure(kNotAPatch);
+    PatchContents contents;
+    contents.format = *format;
+    contents.patchSize = patch.size();
+    if (*format == PatchFormat::Bps) {
+        auto bps = readBpsContents(patch);
+        if (!bps)
+            return R::failure(bps.error());
+        contents.sourceSize = bps->sourceSize;
+        contents.targetSize = bps->targetSize;
+        contents.sourceCrc = bps->sourceCrc;
+        contents.targetCrc = bps->targetCrc;
+        contents.patchCrc = bps->patchCrc;
+        contents.metadata = std::move(bps.value().metadata);
+        contents.writes = std::move(bps.value().writes);
+        return contents;
+    }
+    auto ips = readIpsContents(patch);
+    if (!ips)
+        return R::failure(ips.error());
+    contents.targetSize = ips->cutTo;
+    contents.writes = std::move(ips.value().writes);
+    return contents;
 }

@@ -388,3 +388,68 @@ TEST_CASE("formatsAreToldApart")
     REQUIRE(contains(neither.error(), "not a patch"));
 }
 
+
+TEST_CASE("patchesTellWhatTheyWriteWithoutTheImage")
+{
+    using Writes = std::vector<ByteStretch>;
+    // the hand-made patch of all four actions: everything after "ABC" is written
+    const Bytes fourActions = cat({text("BPS1"), {0x88, 0x8C, 0x83}, text("hi!"), {0x88, 0x85}, text("XY"),
+                                   {0x8B, 0x88, 0x86, 0x8C, 0x86, 0x91}, {0x1C, 0xB6, 0xDC, 0x68, 0x1B, 0x90, 0x6C, 0x09},
+                                   {0x76, 0x7C, 0x74, 0x69}});
+    auto bps = readPatchContents(fourActions);
+    REQUIRE_MESSAGE(bps.ok(), bps.error().c_str());
+    CHECK_EQ(bps->format, PatchFormat::Bps);
+    CHECK_EQ(bps->patchSize, fourActions.size());
+    CHECK_EQ(bps->sourceSize, std::optional<std::uint64_t>(8));
+    CHECK_EQ(bps->targetSize, std::optional<std::uint64_t>(12));
+    CHECK_EQ(bps->sourceCrc, std::optional(crc32Of(text("ABCDEFGH"))));
+    CHECK_EQ(bps->targetCrc, std::optional(crc32Of(text("ABCXYYYYGHAB"))));
+    CHECK_EQ(bps->patchCrc, std::optional(crc32Of(Bytes(fourActions.begin(), fourActions.end() - 4))));
+    CHECK_EQ(bps->metadata, "hi!");
+    CHECK_EQ(bps->writes, (Writes{{3, 9}}));
+
+    // a created patch writes the stretches that differ, and no more
+    Bytes source(4096, 0x11);
+    Bytes target = source;
+    scramble(target, 100, 3);
+    scramble(target, 2000, 40);
+    bps = readPatchContents(createBps(source, target, "m"));
+    REQUIRE(bps.ok());
+    CHECK_EQ(bps->writes, (Writes{{100, 3}, {2000, 40}}));
+    auto ips = readPatchContents(*createIps(source, target));
+    REQUIRE(ips.ok());
+    CHECK_EQ(ips->format, PatchFormat::Ips);
+    CHECK_EQ(ips->writes, (Writes{{100, 3}, {2000, 40}}));
+    CHECK(!ips->sourceSize);
+    CHECK(!ips->targetSize);
+    CHECK(!ips->patchCrc);
+
+    // records out of order and overlapping are listed in order, joined; the cut is the target's size
+    ips = readPatchContents(cat({text("PATCH"), {0, 0, 8, 0, 0, 0, 5}, text("Z"), {0, 0, 2, 0, 2}, text("AB"),
+                                 {0, 0, 10, 0, 4}, text("QRST"), text("EOF"), {0, 0, 12}}));
+    REQUIRE_MESSAGE(ips.ok(), ips.error().c_str());
+    CHECK_EQ(ips->writes, (Writes{{2, 2}, {8, 6}}));
+    CHECK_EQ(ips->targetSize, std::optional<std::uint64_t>(12));
+
+    // what cannot be applied cannot be read either, with the same reasons
+    Bytes damaged = fourActions;
+    damaged[10] ^= 1;
+    const Bytes shortActions = handBps(text("AB"), 4, cat({action(0, 2)}), 0);
+    struct Row {
+        const char* name;
+        Bytes patch;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"neither format", text("PK\x03\x04"), "not a patch"},
+        {"damaged bps", damaged, "damaged or truncated"},
+        {"actions make too little", shortActions, "its actions make 2 of the 4 bytes"},
+        {"ips without EOF", cat({text("PATCH"), {0, 0, 2, 0, 2}, text("AB")}), "ends without \"EOF\""},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const auto refused = readPatchContents(row.patch);
+        REQUIRE(!refused.ok());
+        CHECK_MESSAGE(contains(refused.error(), row.reason), refused.error());
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "rom/formats/bps_patch.h"
 #include "rom/formats/crc32.h"
+#include "rom/patch_changes.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,8 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         putCrc(patch, patch.size() - 12, crc32Of(input.source));
         putCrc(patch, patch.size() - 4, crc32Of(std::span(patch).first(patch.size() - 4)));
         std::string metadata;
-        if (const auto target = applyBps(input.source, patch, &metadata))
+        const auto target = applyBps(input.source, patch, &metadata);
+        if (target)
             FUZZ_CHECK(target->size() <= kMaxPatchedImageSize);
+        // read without the source (patch info): every patch that applies can
+        // be read, its writes inside the target, its metadata read whole or
+        // not at all, whatever it holds
+        const auto contents = readBpsContents(patch);
+        FUZZ_CHECK(contents || !target);
+        if (contents) {
+            for (const ByteStretch& write : contents->writes)
+                FUZZ_CHECK(write.length > 0 && write.end() <= contents->targetSize);
+            const PatchChanges changes = readPatchChanges(contents->metadata);
+            FUZZ_CHECK((changes.found == PatchChanges::Found::Ours) == changes.problem.empty()
+                       || (changes.found == PatchChanges::Found::None && contents->metadata.empty()));
+            if (changes.found != PatchChanges::Found::Ours)
+                FUZZ_CHECK(changes.diff.equal());
+        }
     }
 
     // what the writer makes applies back to its target, and to nothing else's source

@@ -35,9 +35,10 @@ QString ScriptedPlatform::chooseImageFile(QWidget*, const QString& startFolder)
     return filesToChoose.isEmpty() ? QString() : filesToChoose.takeFirst();
 }
 
-QString ScriptedPlatform::chooseOpenFile(QWidget*, const QString& caption, const QString&)
+QString ScriptedPlatform::chooseOpenFile(QWidget*, const QString& caption, const QString& filters)
 {
     dialogCaptions << caption;
+    openFilters << filters;
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
 }
 

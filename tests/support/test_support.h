@@ -25,6 +25,7 @@ public:
     QList<bool> askAnswers;     // answers of the Yes/No questions, in order; No when none is left
     QStringList questions;      // every question asked
     QStringList dialogCaptions; // the caption of every open, save and folder dialog shown
+    QStringList openFilters;    // the file filters of every open dialog shown
     QStringList messages;       // every message shown
     QStringList openedFiles;    // every file handed to the text viewer
     bool openSucceeds = true;
