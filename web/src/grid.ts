@@ -8,8 +8,9 @@ const escapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;'
 const escapeHtml = (text: string) => text.replace(/[&<>"']/g, (c) => escapes[c]);
 
 export interface GridEvents {
-  // a value was stored (the changes panel follows)
-  stored(): void;
+  // a value was stored (the changes panel follows); the grid shows it as
+  // stored once the promise, if any, resolves (the step is kept by then)
+  stored(): void | Promise<void>;
 }
 
 // Rows put in at once when a table is shown (more than a 1280x720 window
@@ -26,6 +27,8 @@ export class Grid {
   private showing = 0;
   private shownByFilter: Set<number> | null = null;
   private staleWhileFilling = false;
+  // times every shown cell was read again: a store shown after one is stale
+  private refreshes = 0;
 
   constructor(
     private readonly core: Core,
@@ -117,6 +120,7 @@ export class Grid {
     if (!this.table) return;
     // rows still to come were read before this change: read them again once in
     if (this.pending) this.staleWhileFilling = true;
+    this.refreshes++;
     const { rows } = this.core.rows(this.table.key);
     rows.forEach((cells, i) => this.fillRow(i, cells));
   }
@@ -232,7 +236,8 @@ export class Grid {
     if (input.value !== this.shownText(td)) this.storeText(td, input.value);
     const text = input.value;
     input.remove();
-    td.prepend(document.createTextNode(td.hasAttribute('aria-invalid') ? text : this.shownText(td)));
+    const typed = td.hasAttribute('aria-invalid') || td.hasAttribute('aria-busy');
+    td.prepend(document.createTextNode(typed ? text : this.shownText(td)));
     td.tabIndex = 0;
   }
 
@@ -245,8 +250,54 @@ export class Grid {
       box.checked = !box.checked;
       return;
     }
-    this.fillRow(Number(index), answer.cells);
-    if (answer.changed) this.events.stored();
+    this.afterStore(box, Number(index), answer);
+  }
+
+  // A stored value shows once its step is kept; the cell is busy meanwhile.
+  private afterStore(element: HTMLElement, index: number, answer: { changed: boolean; cells: Cell[] | null }): void {
+    const show = () => {
+      this.fillRow(index, answer.cells);
+      performance.mark('store-end');
+    };
+    if (!answer.changed) {
+      show();
+      return;
+    }
+    const refreshes = this.refreshes;
+    const kept = this.events.stored();
+    if (!kept) {
+      show();
+      return;
+    }
+    const cell = element.closest('td') ?? element;
+    cell.setAttribute('aria-busy', 'true');
+    void kept.then(() => {
+      cell.removeAttribute('aria-busy');
+      // the image was read again meanwhile (undo, redo): that is newer
+      if (refreshes === this.refreshes) show();
+    });
+  }
+
+  // Typing not yet stored, dropped as Escape drops it: true when there was some.
+  dropTyping(): boolean {
+    const input = document.activeElement;
+    if (!(input instanceof HTMLInputElement) || !input.classList.contains('editor') || !this.element.contains(input))
+      return false;
+    const td = input.closest('td');
+    if (!td || input.value === this.shownText(td)) return false;
+    input.value = this.shownText(td);
+    this.clearRefusal(td);
+    return true;
+  }
+
+  // The cells that hold text the core refused: it is not in the image.
+  refusedCells(): { table: string; index: number; key: string; text: string }[] {
+    return Array.from(this.element.querySelectorAll<HTMLTableCellElement>('td[data-refused]'), (td) => ({
+      table: td.dataset.table ?? '',
+      index: Number(td.dataset.index),
+      key: td.dataset.key ?? '',
+      text: td.dataset.refused ?? '',
+    }));
   }
 
   // Stores typed text; a refused value stays in the cell, marked, with the reason.
@@ -263,9 +314,7 @@ export class Grid {
       this.showRefusal(td, text, answer.reason);
       return false;
     }
-    this.fillRow(Number(index), answer.cells);
-    performance.mark('store-end');
-    if (answer.changed) this.events.stored();
+    this.afterStore(td, Number(index), answer);
     return true;
   }
 
