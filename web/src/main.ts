@@ -400,6 +400,8 @@ async function start(): Promise<void> {
   wire();
   openInput.disabled = false;
   await showKept();
+  // the core's memory, for the benchmark
+  Object.assign(window, { veldraMemory: () => core.memoryBytes() });
   document.body.dataset.ready = 'true';
 }
 

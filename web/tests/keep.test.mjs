@@ -161,7 +161,11 @@ describe('the page keeps its work', () => {
       await browser.load();
       await opened(page);
       await typeInto(page, 'weapons', 4, 'attack', '120');
+      // a store adds its line to the lists: the lines already there stay as
+      // they are (a list rebuilt at every store made stores slower as it grew)
+      const firstLine = await page.locator('#changes li').first().elementHandle();
       await typeInto(page, 'enemy-names', 5, 'name', 'Slime 2');
+      assert.ok(await firstLine.evaluate((li) => li.isConnected && li.parentElement.firstElementChild === li));
       // History: newest first, in the tool's words, by the page and when
       await page.getByRole('button', { name: 'History', exact: true }).click();
       const items = await page.locator('#history li').allInnerTexts();
