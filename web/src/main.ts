@@ -301,7 +301,8 @@ async function showKept(): Promise<void> {
         tell(`The kept changes to ${work.name} were discarded.`);
         await showKept();
       });
-      item.append(what, ' ', resume, ' ', discard);
+      // work another tab has open is that tab's to discard
+      item.append(what, ' ', resume, ...(work.openElsewhere ? [] : [' ', discard]));
       return item;
     }),
   );

@@ -362,6 +362,7 @@ describe('the page keeps its work', () => {
       await second.goto(browser.server.url);
       await second.waitForSelector('body[data-ready="true"]');
       assert.match(await second.locator('#kept').innerText(), /open in another tab/);
+      assert.equal(await second.getByRole('button', { name: /^Discard/ }).count(), 0);
       await second.getByRole('button', { name: 'Resume sample.sfc' }).click();
       await second.getByRole('status').filter({ hasText: 'is open in another tab' }).waitFor();
       await typeInto(second, 'armor', 1, 'defense', '7');

@@ -1,5 +1,6 @@
 // Pictures of the web edition for the README (./forge screenshots): the sample
-// image open in a 1280x720 window, light and dark, and at 200 % zoom.
+// image open in a 1280x720 window, light and dark, and at 200 % zoom; the
+// kept work offered after a reload, and resumed with its History shown.
 //   node web/tests/screenshots.mjs SITE_DIR SAMPLE_MAKER OUT_DIR
 import { join } from 'node:path';
 
@@ -18,6 +19,11 @@ try {
     // 200 % zoom: the same window holds half as many CSS pixels
     await page.setViewportSize({ width: 1280 / zoom, height: 720 / zoom });
     await browser.load();
+    // the work of the picture before is kept: dropped, so that each picture shows one image
+    for (const discard of await page.getByRole('button', { name: /^Discard/ }).all()) {
+      page.once('dialog', (dialog) => dialog.accept());
+      await discard.click();
+    }
     await openImage(page, sample);
     await chooseTable(page, 'weapons');
     await cell(page, 'weapons', 4, 'attack').click();
@@ -28,6 +34,14 @@ try {
     await page.keyboard.press('Enter');
     await page.screenshot({ path: join(out, name), scale: 'css' });
   }
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await browser.load();
+  await page.getByRole('button', { name: /^Resume/ }).waitFor();
+  await page.screenshot({ path: join(out, 'web-kept.png'), scale: 'css' });
+  await page.getByRole('button', { name: /^Resume/ }).click();
+  await page.getByRole('button', { name: 'History', exact: true }).click();
+  await page.locator('#history li').first().waitFor();
+  await page.screenshot({ path: join(out, 'web-history.png'), scale: 'css' });
 } finally {
   await browser.close();
   files.remove();
