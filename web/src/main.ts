@@ -88,10 +88,6 @@ function imageChanged(): void {
 
 function accepted(name: string, kept?: { disk: DiskFile | null } | 'resumed'): void {
   imageName = name;
-  if (kept !== 'resumed') {
-    disk = kept?.disk ?? null;
-    void keeper.opened(name, core.image(), disk).then(showKept);
-  }
   saveName.value = name;
   clearAlert();
   headerOffer.hidden = true;
@@ -103,6 +99,11 @@ function accepted(name: string, kept?: { disk: DiskFile | null } | 'resumed'): v
   showTable(tableSelect.value);
   historyView.reset();
   tell(`${name} is open.`);
+  // kept once the table is in: the image as opened, and where its steps go
+  if (kept !== 'resumed') {
+    disk = kept?.disk ?? null;
+    void keeper.opened(name, core.image(), disk).then(showKept);
+  }
 }
 
 async function openFile(file: File, fromDisk: DiskFile | null = null): Promise<void> {
