@@ -32,7 +32,6 @@ let heldName = '';  // a headered file waiting for the user's answer
 let keeper: Keeper;
 let historyView: HistoryView;
 let disk: DiskFile | null = null;  // the file Save writes back to, where the browser allows it
-let heldDisk: DiskFile | null = null;
 let askedForHeld = false;  // the user said the held file may replace the edited image
 
 function tell(message: string): void {
@@ -122,7 +121,6 @@ async function openFile(file: File, fromDisk: DiskFile | null = null): Promise<v
   }
   if (answer.status === 'header') {
     heldName = file.name;
-    heldDisk = null;  // the file holds a header: the image without it is not written back to it
     askedForHeld = keeper.unsaved;
     clearAlert();
     $('header-message').textContent = answer.message;
@@ -167,7 +165,8 @@ function wire(): void {
   $('drop-header').addEventListener('click', () => {
     if (!askedForHeld && !mayReplace(heldName)) return;
     const answer = core.dropHeader(heldName);
-    if (answer.ok) accepted(answer.name, { disk: heldDisk });
+    // the image without its header is never written back to the headered file
+    if (answer.ok) accepted(answer.name, { disk: null });
     else refuse(answer.reason);
   });
   $('keep-header').addEventListener('click', () => {
