@@ -47,6 +47,7 @@ set(VELDRA_CORE_SOURCES
   game_text.h
   history/checked_write.cpp
   history/checked_write.h
+  history/byte_fields.h
   history/data_folder.cpp
   history/data_folder.h
   history/field_changes.cpp
@@ -61,6 +62,8 @@ set(VELDRA_CORE_SOURCES
   history/journal.h
   history/journal_rules.cpp
   history/journal_rules.h
+  history/kept_steps.cpp
+  history/kept_steps.h
   history/record_store.cpp
   history/record_store.h
   history/restore_point_file.cpp

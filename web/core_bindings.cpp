@@ -23,6 +23,7 @@
 #include "rom/files.h"
 #include "rom/formats/patch_format.h"
 #include "rom/history/journal.h"
+#include "rom/history/kept_steps.h"
 #include "rom/history/record_store.h"
 #include "rom/history/undo_stack.h"
 #include "rom/identity.h"
@@ -309,8 +310,9 @@ std::string dropHeader(const std::string& name)
         return text(refused(stripped.error()));
     if (!isGameImage(*stripped))
         return text(refused("This is not a Veldra Saga ROM."));
-    accept(name, std::move(stripped.value()));
-    return text(Json{{"ok", true}, {"name", name}});
+    // the image is no longer the headered file: it goes by a name of its own
+    accept(outName, std::move(stripped.value()));
+    return text(Json{{"ok", true}, {"name", outName}});
 }
 
 // Every entry of a table: its name as the window's list shows it, and every
@@ -423,6 +425,38 @@ val makePatch(const std::string& format, const std::string& patchName)
     return arrayOf(*bytes);
 }
 
+// The changes from one image to another in the tool's words: the fields
+// that differ, the runs of bytes outside the tables, a change of size.
+std::vector<std::string> differenceLines(const Bytes& was, const Bytes& now)
+{
+    std::vector<std::string> lines;
+    const ImageDiff diff = diffImages(was, now);
+    for (const FieldDifference& d : diff.fields)
+        lines.push_back(changeLine(d));
+    for (const ByteRun& run : diff.outside)
+        lines.push_back("bytes " + hexWord(run.first, 6) + ".." + hexWord(run.last, 6) + " outside the tables");
+    if (diff.sizesDiffer)
+        lines.push_back("size: " + std::to_string(was.size()) + " -> " + std::to_string(now.size()));
+    return lines;
+}
+
+// The step that turns one image into another: the runs of bytes that differ,
+// not two whole images; a run that reaches the end of the shorter image
+// carries the length change.
+std::vector<SavedRecord> differingRuns(const Bytes& was, const Bytes& now)
+{
+    std::vector<SavedRecord> runs;
+    for (const ByteRun& run : differingBytes(was, now)) {
+        const auto part = [&](const Bytes& bytes) {
+            const std::size_t from = std::min<std::size_t>(run.first, bytes.size());
+            const std::size_t to = std::min<std::size_t>(run.last + 1, bytes.size());
+            return Bytes(bytes.begin() + long(from), bytes.begin() + long(to));
+        };
+        runs.push_back({nullptr, 0, part(was), part(now), static_cast<std::uint32_t>(run.first)});
+    }
+    return runs;
+}
+
 // Applies a BPS or IPS patch to the image being edited, by the tool's patch
 // apply with all its checks; the result becomes the image being edited, as one
 // step of the changes panel.
@@ -445,26 +479,9 @@ std::string applyPatchBytes(const std::string& patchName, const val& array)
     if (*result == session.image)
         return text(Json{{"ok", true}, {"changed", false}});
     std::vector<std::string> lines{"applied " + patchName};
-    const ImageDiff diff = diffImages(session.image, *result);
-    for (const FieldDifference& d : diff.fields)
-        lines.push_back(changeLine(d));
-    for (const ByteRun& run : diff.outside)
-        lines.push_back("bytes " + hexWord(run.first, 6) + ".." + hexWord(run.last, 6) + " outside the tables");
-    if (diff.sizesDiffer)
-        lines.push_back("size: " + std::to_string(session.image.size()) + " -> " + std::to_string(result->size()));
-    // the step keeps the runs of bytes the patch changed, not two whole images;
-    // a run that reaches the end of the shorter image carries the length change
-    std::vector<SavedRecord> runs;
-    const Bytes& was = session.image;
-    const Bytes& now = *result;
-    for (const ByteRun& run : differingBytes(was, now)) {
-        const auto part = [&](const Bytes& bytes) {
-            const std::size_t from = std::min<std::size_t>(run.first, bytes.size());
-            const std::size_t to = std::min<std::size_t>(run.last + 1, bytes.size());
-            return Bytes(bytes.begin() + long(from), bytes.begin() + long(to));
-        };
-        runs.push_back({nullptr, 0, part(was), part(now), static_cast<std::uint32_t>(run.first)});
-    }
+    for (std::string& line : differenceLines(session.image, *result))
+        lines.push_back(std::move(line));
+    std::vector<SavedRecord> runs = differingRuns(session.image, *result);
     if (!keepStep(std::move(runs), std::move(lines)))
         return text(refused("the patched image could not be put in place; nothing was changed"));
     return text(Json{{"ok", true}, {"changed", true}});
@@ -722,6 +739,99 @@ std::string showImageNames(bool shown)
     }
     return text(Json{{"ok", true}});
 }
+// ---- the kept work: history steps handed out and the history rebuilt ----
+
+// Where the history stands, without its steps: what a store costs must not
+// grow with the history.
+std::string historyState()
+{
+    return text(Json{{"count", session.history.entries().size()},
+                     {"applied", session.history.applied()},
+                     {"canUndo", session.history.canUndo()},
+                     {"canRedo", session.history.canRedo()}});
+}
+
+// The steps from `from` to before `to`, oldest first: their lines, who made
+// them and when (ms since 1970), whether they are undone.
+std::string historySteps(int from, int to)
+{
+    Json steps = Json::array();
+    const auto entries = session.history.entries();
+    const std::size_t end = std::min<std::size_t>(std::max(to, 0), entries.size());
+    for (std::size_t i = std::max(from, 0); i < end; ++i)
+        steps.push_back(Json{{"lines", session.stepLines[i]},
+                             {"source", entries[i].source},
+                             {"time", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          entries[i].time.time_since_epoch()).count()},
+                             {"undone", i >= session.history.applied()}});
+    return text(steps);
+}
+
+// One step as the core keeps it (rom/history/kept_steps.h), for the page to
+// store; an empty array when there is no such step.
+val keptStep(int index)
+{
+    const auto entries = session.history.entries();
+    if (index < 0 || std::size_t(index) >= entries.size())
+        return arrayOf({});
+    return arrayOf(keptStepBytes(entries[index]));
+}
+
+// The kept work opened again: the image as opened, its steps (their bytes and
+// their lines) and the place Undo and Redo stood at. Refused, with nothing
+// changed, when the kept bytes are not the game's image or a step does not
+// fit them.
+std::string resumeImage(const std::string& name, const val& original, const val& steps, const std::string& linesJson,
+                        int applied)
+{
+    Bytes opened = bytesOf(original);
+    if (!isGameImage(opened))
+        return text(refused("the kept image is not a Veldra Saga ROM"));
+    const Json lines = Json::parse(linesJson, nullptr, false);
+    const int count = steps["length"].as<int>();
+    if (!lines.is_array() || int(lines.size()) != count)
+        return text(refused("the kept history's lines do not match its steps"));
+    std::vector<SaveEntry> entries;
+    std::vector<std::vector<std::string>> stepLines;
+    for (int i = 0; i < count; ++i) {
+        const Bytes bytes = bytesOf(steps[i]);
+        Result<SaveEntry> step = keptStepFrom(bytes);
+        if (!step)
+            return text(refused("step " + std::to_string(i + 1) + " of the kept history cannot be read: " + step.error()));
+        entries.push_back(std::move(step.value()));
+        std::vector<std::string> text;
+        for (const Json& line : lines[i])
+            if (line.is_string())
+                text.push_back(line.get<std::string>());
+        stepLines.push_back(std::move(text));
+    }
+    Bytes image = opened;
+    UndoStack history;
+    if (Status rebuilt = rebuildHistory(image, history, std::move(entries), std::size_t(std::max(applied, 0))); !rebuilt)
+        return text(refused(rebuilt.error()));
+    accept(name, std::move(opened));
+    session.image = std::move(image);
+    session.history = std::move(history);
+    session.stepLines = std::move(stepLines);
+    return text(Json{{"ok", true}, {"name", name}});
+}
+
+// The image as it was opened brought back, as one step of the history (Undo
+// takes it back).
+std::string restoreOpened()
+{
+    if (session.image == session.original)
+        return text(Json{{"ok", true}, {"changed", false}});
+    std::vector<std::string> lines{"restored " + session.name + " as opened"};
+    for (std::string& line : differenceLines(session.image, session.original))
+        lines.push_back(std::move(line));
+    if (!keepStep(differingRuns(session.image, session.original), std::move(lines)))
+        return text(refused("the image as opened could not be put in place; nothing was changed"));
+    return text(Json{{"ok", true}, {"changed", true}});
+}
+
+// The core's memory, in bytes: for the benchmark.
+double memoryBytes() { return double(__builtin_wasm_memory_size(0)) * 65536.0; }
 
 }  // namespace
 
@@ -750,4 +860,11 @@ EMSCRIPTEN_BINDINGS(veldra_core)
     emscripten::function("showImageNames", &showImageNames);
     // the grid's batch edits: many cells as one step
     emscripten::function("storeValues", &storeValues);
+    // the kept work: steps handed out, the history rebuilt, the image as opened restored
+    emscripten::function("historyState", &historyState);
+    emscripten::function("historySteps", &historySteps);
+    emscripten::function("keptStep", &keptStep);
+    emscripten::function("resumeImage", &resumeImage);
+    emscripten::function("restoreOpened", &restoreOpened);
+    emscripten::function("memoryBytes", &memoryBytes);
 }

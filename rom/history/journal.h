@@ -53,6 +53,8 @@ struct JournalContents {
 // The pseudo-table of the internal checksum and its complement (4 bytes at
 // 0xFFDC), so that checksum --fix is a step of the history like any save.
 const Table& checksumRecord();
+// A table of the history by its key, the checksum record included; null when there is none.
+const Table* historyTable(const std::string& key);
 
 class Journal {
 public:

@@ -6,6 +6,7 @@
 #include "rom/history/field_changes.h"
 #include "rom/history/image_history.h"
 #include "rom/history/journal_rules.h"
+#include "rom/history/kept_steps.h"
 #include "rom/history/undo_stack.h"
 #include "rom/sample_image.h"
 #include "rom/tables.h"
@@ -646,5 +647,95 @@ TEST_CASE("theUndoStackOverBytesInMemory")
         CHECK(image == over(start, c.image));
         CHECK(stack.entries().size() == c.entries);
         CHECK(stack.applied() == c.applied);
+    }
+}
+
+TEST_CASE("keptStepsRebuildTheHistoryWhereItStopped")
+{
+    const Bytes opened = makeSampleImage();
+    Bytes image = opened;
+    MemoryStore store(image);
+    UndoStack made;
+    const auto at = [&](const Table& table, int index) { return std::size_t(*recordPosition(table, index)); };
+    const auto recordOf = [&](const Table& table, int index) {
+        return Bytes(image.begin() + long(at(table, index)), image.begin() + long(at(table, index) + table.recordSize));
+    };
+    const auto save = [&](SavedRecord record) {
+        const CheckedWrite written = store.writeChecked(
+            std::vector<ExpectedWrite>{{record.table, record.index, record.before, record.after, record.position}}, {});
+        REQUIRE_MESSAGE(written, written.message.c_str());
+        made.record({{std::move(record)}, "{Sword} Sword 4", "page", std::chrono::system_clock::now()});
+    };
+    // a table's record, the checksum record, and a run that grows the image at its end
+    Bytes weapon = recordOf(tables::weapons, 4);
+    weapon[1] ^= 0x5A;
+    save({&tables::weapons, 4, recordOf(tables::weapons, 4), weapon});
+    const std::size_t sum = at(checksumRecord(), 0);
+    save({&checksumRecord(), 0, Bytes(image.begin() + long(sum), image.begin() + long(sum) + 4), {1, 2, 3, 4}});
+    save({nullptr, 0, Bytes(image.end() - 2, image.end()), {9, 9, 9, 9}, std::uint32_t(image.size() - 2)});
+    REQUIRE(made.undo(store));
+    const Bytes edited = image;
+
+    std::vector<SaveEntry> kept;
+    for (const SaveEntry& step : made.entries()) {
+        const Bytes bytes = keptStepBytes(step);
+        const auto back = keptStepFrom(bytes);
+        REQUIRE_MESSAGE(back, back.error().c_str());
+        REQUIRE(back->records.size() == step.records.size());
+        CHECK(back->records[0].table == step.records[0].table);
+        CHECK(back->records[0].before == step.records[0].before);
+        CHECK(back->records[0].after == step.records[0].after);
+        CHECK(back->records[0].position == step.records[0].position);
+        CHECK(back->entryLabel == step.entryLabel);
+        CHECK(std::chrono::floor<std::chrono::milliseconds>(back->time) == std::chrono::floor<std::chrono::milliseconds>(step.time));
+        kept.push_back(*back);
+    }
+
+    Bytes rebuilt = opened;
+    UndoStack history;
+    const Status done = rebuildHistory(rebuilt, history, kept, 2);
+    REQUIRE_MESSAGE(done, done.error().c_str());
+    CHECK(rebuilt == edited);
+    CHECK(history.entries().size() == 3);
+    CHECK(history.applied() == 2);
+    // Undo and Redo go on where they stopped: the redo grows the image
+    MemoryStore again(rebuilt);
+    REQUIRE(history.redo(again));
+    CHECK(rebuilt.size() == opened.size() + 2);
+    REQUIRE(history.undo(again));
+    REQUIRE(history.undo(again));
+    REQUIRE(history.undo(again));
+    CHECK(rebuilt == opened);
+
+    SUBCASE("a history that does not fit the image changes nothing")
+    {
+        Bytes other = opened;
+        other[at(tables::weapons, 4) + 1] ^= 0xFF;  // not what the first step found there
+        const Bytes was = other;
+        UndoStack untouched;
+        const Status refused = rebuildHistory(other, untouched, kept, 3);
+        CHECK_FALSE(refused);
+        CHECK(refused.error().find("step 1 ") != std::string::npos);
+        CHECK(other == was);
+        CHECK(untouched.entries().empty());
+        CHECK_FALSE(rebuildHistory(other, untouched, kept, 4));
+    }
+
+    SUBCASE("bytes that hold no step are refused")
+    {
+        const Bytes good = keptStepBytes(made.entries()[0]);
+        Bytes unknownTable = good;
+        unknownTable[1 + 8 + 2 + 4 + 2 + 15 + 2 + 1] = 'X';  // the table key's first letter
+        const std::vector<std::pair<const char*, Bytes>> cases{
+            {"empty", {}},
+            {"another layout", [&] { Bytes b = good; b[0] = 2; return b; }()},
+            {"cut short", Bytes(good.begin(), good.end() - 1)},
+            {"with bytes after", [&] { Bytes b = good; b.push_back(0); return b; }()},
+            {"an unknown table", unknownTable},
+        };
+        for (const auto& [what, bytes] : cases) {
+            INFO(what);
+            CHECK_FALSE(keptStepFrom(bytes));
+        }
     }
 }

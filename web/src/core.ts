@@ -49,6 +49,22 @@ export interface ChangeList {
   canRedo: boolean;
 }
 
+// Where the history stands, and its steps one by one: the page keeps each
+// step as the core hands it out (its bytes are the core's, not the page's).
+export interface HistoryState {
+  count: number;
+  applied: number;
+  canUndo: boolean;
+  canRedo: boolean;
+}
+
+export interface HistoryStep {
+  lines: string[];
+  source: string;
+  time: number;
+  undone: boolean;
+}
+
 export interface ImageInfo {
   name: string;
   lines: { label: string; text: string }[];
@@ -78,6 +94,12 @@ interface RawCore {
   useBuiltInLabels(): string;
   showImageNames(shown: boolean): string;
   storeValues(table: string, cells: [number, string, string][]): string;
+  historyState(): string;
+  historySteps(from: number, to: number): string;
+  keptStep(index: number): Uint8Array;
+  resumeImage(name: string, original: Uint8Array, steps: Uint8Array[], lines: string, applied: number): string;
+  restoreOpened(): string;
+  memoryBytes(): number;
 }
 
 // A label set in use: its folder's name (empty for files chosen one by one)
@@ -137,6 +159,24 @@ export class Core {
   // Many cells of one table, as one step: [entry, field key, typed text] each.
   storeMany(table: string, cells: [number, string, string][]): BatchAnswer {
     return JSON.parse(this.raw.storeValues(table, cells));
+  }
+  historyState(): HistoryState {
+    return JSON.parse(this.raw.historyState());
+  }
+  historySteps(from: number, to: number): HistoryStep[] {
+    return JSON.parse(this.raw.historySteps(from, to));
+  }
+  keptStep(index: number): Uint8Array {
+    return this.raw.keptStep(index);
+  }
+  resume(name: string, original: Uint8Array, steps: Uint8Array[], lines: string[][], applied: number): { ok: true; name: string } | Refused {
+    return JSON.parse(this.raw.resumeImage(name, original, steps, JSON.stringify(lines), applied));
+  }
+  restoreOpened(): StepAnswer {
+    return JSON.parse(this.raw.restoreOpened());
+  }
+  memoryBytes(): number {
+    return this.raw.memoryBytes();
   }
   // The reason a file is refused unread, or null when it may be read.
   tooLarge(file: File): string | null {

@@ -17,8 +17,9 @@ const escapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;'
 const escapeHtml = (text: string) => text.replace(/[&<>"']/g, (c) => escapes[c]);
 
 export interface GridEvents {
-  // a value was stored (the changes panel follows)
-  stored(): void;
+  // a value was stored (the changes panel follows); the grid shows it as
+  // stored once the promise, if any, resolves (the step is kept by then)
+  stored(): void | Promise<void>;
   // one short sentence for the status region: what was stored, copied, sorted
   tell(message: string): void;
   // a value or a paste was refused: the sentence for the alert
@@ -48,6 +49,8 @@ export class Grid {
   private selected: HTMLTableCellElement[] = [];
   private sortColumn: number | null = null;  // the header's place in its row
   private sortDescending = false;
+  // times every shown cell was read again: a store shown after one is stale
+  private refreshes = 0;
 
   constructor(
     private readonly core: Core,
@@ -167,6 +170,7 @@ export class Grid {
     if (!this.table) return;
     // rows still to come were read before this change: read them again once in
     if (this.pending) this.staleWhileFilling = true;
+    this.refreshes++;
     const { names, rows } = this.core.rows(this.table.key);
     rows.forEach((cells, i) => this.fillRow(i, cells));
     names.forEach((name, i) => this.renameRow(i, name));
@@ -331,7 +335,8 @@ export class Grid {
     const text = input.value;
     input.remove();
     if (this.editing === td) this.editing = null;
-    td.prepend(document.createTextNode(td.hasAttribute('aria-invalid') ? text : this.shownText(td)));
+    const typed = td.hasAttribute('aria-invalid') || td.hasAttribute('aria-busy');
+    td.prepend(document.createTextNode(typed ? text : this.shownText(td)));
     td.tabIndex = td === this.activeCell ? 0 : -1;
   }
 
@@ -346,12 +351,58 @@ export class Grid {
       this.events.refused(`Refused: ${answer.reason}`);
       return;
     }
-    this.fillRow(Number(index), answer.cells);
-    this.renameRow(Number(index), answer.name);
-    if (answer.changed) {
-      this.events.stored();
-      this.events.tell(this.storedSentence(td, box.checked ? 'on' : 'off'));
+    this.afterStore(box, Number(index), answer, () => this.storedSentence(td, box.checked ? 'on' : 'off'));
+  }
+
+  // A stored value shows once its step is kept; the cell is busy meanwhile.
+  // `sentence` tells what was stored, once it shows.
+  private afterStore(element: HTMLElement, index: number, answer: { changed: boolean; cells: Cell[] | null; name?: string },
+                     sentence: () => string): void {
+    const show = () => {
+      this.fillRow(index, answer.cells);
+      this.renameRow(index, answer.name);
+      performance.mark('store-end');
+      if (answer.changed) this.events.tell(sentence());
+    };
+    if (!answer.changed) {
+      show();
+      return;
     }
+    const refreshes = this.refreshes;
+    const kept = this.events.stored();
+    if (!kept) {
+      show();
+      return;
+    }
+    const cell = element.closest('td') ?? element;
+    cell.setAttribute('aria-busy', 'true');
+    void kept.then(() => {
+      cell.removeAttribute('aria-busy');
+      // the image was read again meanwhile (undo, redo): that is newer
+      if (refreshes === this.refreshes) show();
+    });
+  }
+
+  // Typing not yet stored, dropped as Escape drops it: true when there was some.
+  dropTyping(): boolean {
+    const input = document.activeElement;
+    if (!(input instanceof HTMLInputElement) || !input.classList.contains('editor') || !this.element.contains(input))
+      return false;
+    const td = input.closest('td');
+    if (!td || input.value === this.shownText(td)) return false;
+    input.value = this.shownText(td);
+    this.clearRefusal(td);
+    return true;
+  }
+
+  // The cells that hold text the core refused: it is not in the image.
+  refusedCells(): { table: string; index: number; key: string; text: string }[] {
+    return Array.from(this.element.querySelectorAll<HTMLTableCellElement>('td[data-refused]'), (td) => ({
+      table: td.dataset.table ?? '',
+      index: Number(td.dataset.index),
+      key: td.dataset.key ?? '',
+      text: td.dataset.refused ?? '',
+    }));
   }
 
   // Stores typed text; a refused value stays in the cell, marked, with the reason.
@@ -376,13 +427,7 @@ export class Grid {
       this.events.refused(`Refused: ${answer.reason}`);
       return false;
     }
-    this.fillRow(Number(index), answer.cells);
-    this.renameRow(Number(index), answer.name);
-    performance.mark('store-end');
-    if (answer.changed) {
-      this.events.stored();
-      this.events.tell(this.storedSentence(td, this.shownText(td)));
-    }
+    this.afterStore(td, Number(index), answer, () => this.storedSentence(td, this.shownText(td)));
     return true;
   }
 
@@ -416,14 +461,20 @@ export class Grid {
       this.events.refused(refusal(refusals.length || 1, answer.reason));
       return false;
     }
-    for (const [index, row] of Object.entries(answer.rows)) this.fillRow(Number(index), row);
     for (const c of cells) {
       const td = tdOf(c.index, c.key);
       if (td) this.clearRefusal(td);
     }
-    performance.mark('batch-end');
-    if (answer.changed) this.events.stored();
-    this.events.tell(done);
+    const show = () => {
+      for (const [index, row] of Object.entries(answer.rows)) this.fillRow(Number(index), row);
+      performance.mark('batch-end');
+      this.events.tell(done);
+    };
+    // as a single cell: the batch shows as stored once its step is kept
+    const refreshes = this.refreshes;
+    const kept = answer.changed ? this.events.stored() : undefined;
+    if (!kept) show();
+    else void kept.then(() => { if (refreshes === this.refreshes) show(); });
     return true;
   }
 

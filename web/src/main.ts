@@ -5,6 +5,9 @@ import { Grid } from './grid';
 import { LabelSetControl } from './labels';
 import { ImageNamesBox } from './names';
 import { keepOfflineCopy } from './offline';
+import { HistoryView } from './history';
+import { type DiskFile, Keeper } from './keep';
+import { canPick, pickFile, writeInPlace } from './save';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 
@@ -31,6 +34,10 @@ let imageName = '';
 let heldName = '';  // a headered file waiting for the user's answer
 let labelSet: LabelSetControl;
 let imageNames: ImageNamesBox;
+let keeper: Keeper;
+let historyView: HistoryView;
+let disk: DiskFile | null = null;  // the file Save writes back to, where the browser allows it
+let askedForHeld = false;  // the user said the held file may replace the edited image
 
 function tell(message: string): void {
   statusBox.textContent = message;
@@ -74,27 +81,7 @@ function showTable(key: string): void {
 }
 
 function showChanges(): void {
-  const list = core.changes();
-  changesList.replaceChildren(
-    ...list.steps.map((step) => {
-      const item = document.createElement('li');
-      if (step.undone) item.className = 'undone';
-      for (const line of step.lines) {
-        const row = document.createElement('div');
-        row.textContent = line;
-        item.append(row);
-      }
-      if (step.undone) {
-        const mark = document.createElement('span');
-        mark.className = 'undone-mark';
-        mark.textContent = '(undone)';
-        item.append(mark);
-      }
-      return item;
-    }),
-  );
-  undoButton.disabled = !list.canUndo;
-  redoButton.disabled = !list.canRedo;
+  historyView.sync();
   changesList.scrollTop = changesList.scrollHeight;  // the newest change in sight
 }
 
@@ -104,7 +91,7 @@ function imageChanged(): void {
   if (!infoPanel.hidden) showInfo();
 }
 
-function accepted(name: string): void {
+function accepted(name: string, kept?: { disk: DiskFile | null } | 'resumed'): void {
   imageName = name;
   saveName.value = name;
   clearAlert();
@@ -115,9 +102,14 @@ function accepted(name: string): void {
   infoPanel.hidden = true;
   infoButton.setAttribute('aria-expanded', 'false');
   showTable(tableSelect.value);
-  showChanges();
+  historyView.reset();
   tell(`${name} is open.`);
   imageNames.imageOpened();
+  // kept once the table is in: the image as opened, and where its steps go
+  if (kept !== 'resumed') {
+    disk = kept?.disk ?? null;
+    void keeper.opened(name, core.image(), disk).then(showKept);
+  }
 }
 
 // The lists changed (another label set): the tables' value lists and the
@@ -134,7 +126,8 @@ function namesChanged(): void {
   if (filterInput.value) grid.filter(filterInput.value);
 }
 
-async function openFile(file: File): Promise<void> {
+async function openFile(file: File, fromDisk: DiskFile | null = null): Promise<void> {
+  if (!mayReplace(file.name)) return;
   performance.mark('open-start');
   const large = core.tooLarge(file);
   if (large) {
@@ -144,11 +137,12 @@ async function openFile(file: File): Promise<void> {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const answer = core.open(file.name, bytes);
   if (answer.status === 'ok') {
-    accepted(answer.name);
+    accepted(answer.name, { disk: fromDisk });
     return;
   }
   if (answer.status === 'header') {
     heldName = file.name;
+    askedForHeld = keeper.unsaved;
     clearAlert();
     $('header-message').textContent = answer.message;
     headerOffer.hidden = false;
@@ -190,8 +184,10 @@ function wire(): void {
     if (file) void openFile(file);
   });
   $('drop-header').addEventListener('click', () => {
+    if (!askedForHeld && !mayReplace(heldName)) return;
     const answer = core.dropHeader(heldName);
-    if (answer.ok) accepted(answer.name);
+    // the image without its header is never written back to the headered file
+    if (answer.ok) accepted(answer.name, { disk: null });
     else refuse(answer.reason);
   });
   $('keep-header').addEventListener('click', () => {
@@ -200,21 +196,37 @@ function wire(): void {
   });
   tableSelect.addEventListener('change', () => showTable(tableSelect.value));
   filterInput.addEventListener('input', () => grid.filter(filterInput.value));
+  // a click on Undo leaves the cell being typed in focused, so that the
+  // typing is dropped rather than stored and undone
+  undoButton.addEventListener('mousedown', (e) => e.preventDefault());
   undoButton.addEventListener('click', () => {
+    if (grid.dropTyping()) {
+      tell('The typing was dropped; nothing was stored.');
+      return;
+    }
     const answer = core.undo();
     if (!answer.ok) refuse(answer.reason);
-    else clearAlert();
+    else {
+      clearAlert();
+      void keeper.cursorMoved(core);
+    }
     imageChanged();
   });
   redoButton.addEventListener('click', () => {
     const answer = core.redo();
     if (!answer.ok) refuse(answer.reason);
-    else clearAlert();
+    else {
+      clearAlert();
+      void keeper.cursorMoved(core);
+    }
     imageChanged();
   });
   $('download-image').addEventListener('click', () => {
+    if (!mayLeaveOut('Download the image')) return;
     download(core.image(), saveName.value.trim() || imageName);
+    void keeper.saved();
   });
+  wireKeptWork();
   $('download-patch').addEventListener('click', () => {
     const format = patchFormat.value;
     const name = `${baseName(saveName.value.trim() || imageName)}.${format}`;
@@ -239,6 +251,7 @@ function wire(): void {
       return;
     }
     clearAlert();
+    if (answer.changed) await stepKept();
     tell(answer.changed ? `${file.name} applied.` : `${file.name} changes nothing in this image.`);
     imageChanged();
   });
@@ -257,11 +270,158 @@ function wire(): void {
     });
   }
   $('built-in-labels').addEventListener('click', () => labelSet.useBuiltIn());
-  $('fix-checksum').addEventListener('click', () => {
+  $('fix-checksum').addEventListener('click', async () => {
     const answer = core.fixChecksum();
     if (!answer.ok) refuse(answer.reason);
     else if (answer.message) tell(answer.message);
+    if (answer.ok && answer.changed) await stepKept();
     imageChanged();
+  });
+}
+
+// ---- the kept work: questions before work is replaced, left out or left
+// behind; kept work offered again; History, Restore, Save ----
+
+// The step the core just made, kept in the browser before it shows as stored.
+function stepKept(): Promise<void> {
+  historyView.stepMade();
+  return keeper.stepMade(core);
+}
+
+// Asks before another file replaces an image with changes not saved.
+function mayReplace(next: string): boolean {
+  if (!imageName || !keeper.unsaved) return true;
+  const after = keeper.keeping
+    ? 'The changes stay kept in this browser: Resume brings them back.'
+    : 'This browser does not keep them: they will be lost.';
+  return confirm(`${imageName} has changes that are not saved or downloaded. Open ${next} instead? ${after}`);
+}
+
+// Asks before the image is written while cells hold refused text.
+function mayLeaveOut(what: string): boolean {
+  const cells = grid.refusedCells();
+  if (!cells.length) return true;
+  const named = cells.map((c) => `${c.table}[${c.index}].${c.key} "${c.text}"`).join(', ');
+  const question =
+    cells.length === 1
+      ? `${named} was refused: it is not in the image. ${what} without it?`
+      : `${cells.length} cells hold refused text that is not in the image: ${named}. ${what} without them?`;
+  if (confirm(question)) return true;
+  tell('Nothing was written: the refused text is still in its cell.');
+  return false;
+}
+
+// The kept work of other images (or of this one before a reload), offered first.
+async function showKept(): Promise<void> {
+  const list = $<HTMLUListElement>('kept-list');
+  const works = await keeper.list();
+  list.replaceChildren(
+    ...works.map((work) => {
+      const item = document.createElement('li');
+      const what = document.createElement('span');
+      const changes = `${work.applied} change${work.applied === 1 ? '' : 's'}${work.count > work.applied ? ` (${work.count - work.applied} undone)` : ''}`;
+      what.textContent = `${work.name}: ${changes}, last ${new Date(work.changedAt).toLocaleString()}` +
+        (work.openElsewhere ? ' (open in another tab: it opens here as a copy)' : '');
+      const resume = document.createElement('button');
+      resume.type = 'button';
+      resume.textContent = `Resume ${work.name}`;
+      resume.addEventListener('click', () => void resumeWork(work.id));
+      const discard = document.createElement('button');
+      discard.type = 'button';
+      discard.textContent = 'Discard';
+      discard.setAttribute('aria-label', `Discard ${work.name}`);
+      discard.addEventListener('click', async () => {
+        if (!confirm(`Discard the kept changes to ${work.name}? They cannot be brought back.`)) return;
+        await keeper.discard(work.id);
+        tell(`The kept changes to ${work.name} were discarded.`);
+        await showKept();
+      });
+      // work another tab has open is that tab's to discard
+      item.append(what, ' ', resume, ...(work.openElsewhere ? [] : [' ', discard]));
+      return item;
+    }),
+  );
+  $('kept').hidden = works.length === 0;
+}
+
+async function resumeWork(id: string): Promise<void> {
+  performance.mark('resume-start');
+  const found = await keeper.resume(id);
+  if (!found) {
+    refuse('That kept work is no longer in this browser.');
+    await showKept();
+    return;
+  }
+  if (!mayReplace(found.work.name)) return;
+  const answer = core.resume(found.work.name, found.original, found.steps, found.lines, found.work.applied);
+  if (!answer.ok) {
+    refuse(`The kept work on ${found.work.name} cannot be opened: ${answer.reason}`);
+    return;
+  }
+  await keeper.resumed(found);
+  disk = found.disk;
+  accepted(answer.name, 'resumed');
+  if (found.copied) tell(`${answer.name} is open in another tab: this is a copy of its kept work, and the other tab's work stays as it is.`);
+  await showKept();
+}
+
+function wireKeptWork(): void {
+  if (canPick()) {
+    const picker = $<HTMLButtonElement>('open-picker');
+    picker.hidden = false;
+    picker.addEventListener('click', async () => {
+      try {
+        const picked = await pickFile();
+        if (picked) await openFile(picked.file, picked.disk);
+      } catch (error) {
+        refuse(`The file could not be opened: ${error instanceof Error ? error.message : String(error)}`);
+      }
+    });
+  }
+  $('save').addEventListener('click', async () => {
+    if (!mayLeaveOut('Save the image')) return;
+    const bytes = core.image();
+    if (!disk) {
+      download(bytes, saveName.value.trim() || imageName);
+      await keeper.saved();
+      return;
+    }
+    const written = await writeInPlace(disk, bytes);
+    if (!written.ok) {
+      refuse(written.reason);
+      return;
+    }
+    disk = written.disk;
+    clearAlert();
+    await keeper.saved(disk);
+    tell(`Saved ${disk.handle.name}.`);
+  });
+  const historyButton = $<HTMLButtonElement>('history-button');
+  historyButton.addEventListener('click', () => {
+    const panel = $('history-panel');
+    panel.hidden = !panel.hidden;
+    historyButton.setAttribute('aria-expanded', String(!panel.hidden));
+  });
+  $('restore').addEventListener('click', async () => {
+    if (!confirm(`Bring back ${imageName} as it was opened? This is one step of the history: Undo takes it back.`)) return;
+    const answer = core.restoreOpened();
+    if (!answer.ok) {
+      refuse(answer.reason);
+      return;
+    }
+    if (!answer.changed) {
+      tell(`${imageName} is as it was opened: nothing to restore.`);
+      return;
+    }
+    await stepKept();
+    tell(`${imageName} is as it was opened.`);
+    imageChanged();
+  });
+  // leaving with changes not saved or downloaded asks first
+  addEventListener('beforeunload', (e) => {
+    if (!keeper.unsaved) return;
+    e.preventDefault();
+    e.returnValue = '';
   });
 }
 
@@ -272,18 +432,25 @@ async function start(): Promise<void> {
   imageNames = new ImageNamesBox(core, $<HTMLInputElement>('image-names'), { changed: namesChanged, refuse });
   tables = core.tables();
   for (const table of tables) tableSelect.add(new Option(table.caption, table.key));
+  keeper = await Keeper.start(tell);
+  historyView = new HistoryView(core, changesList, $<HTMLOListElement>('history'), undoButton, redoButton);
   grid = new Grid(core, $<HTMLTableElement>('grid'), $('lists'), {
-    stored: () => {
-      clearAlert();
-      showChanges();
-      if (!infoPanel.hidden) showInfo();  // the checksum follows every store
-    },
+    // shown as stored once the step is kept
+    stored: () =>
+      stepKept().then(() => {
+        clearAlert();
+        showChanges();
+        if (!infoPanel.hidden) showInfo();  // the checksum follows every store
+      }),
     tell,
     refused: refuse,
   });
   grid.addLists(tables);
   wire();
   openInput.disabled = false;
+  await showKept();
+  // the core's memory, for the benchmark
+  Object.assign(window, { veldraMemory: () => core.memoryBytes() });
   performance.mark('page-ready');  // for the benchmark: the page's start, online or offline
   document.body.dataset.ready = 'true';
 }

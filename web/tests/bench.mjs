@@ -1,17 +1,21 @@
 // The web edition's benchmark (./forge bench): in Debian's chromium, the time
 // from choosing the 4 MiB sample image to its first table, switching to the
-// enemy stats, storing a cell, and a batch of 256 cells stored as one step;
-// the start with no network, from the copy the service worker keeps; and the
-// size of what the page loads.
+// enemy stats, storing a cell (kept in the browser before it shows), and a
+// batch of 256 cells stored as one step; resuming kept work after a reload; a
+// store at the 1st and the 1,000th change; the core's memory after 10
+// patches; the start with no network, from the copy the service worker keeps;
+// and the size of what the page loads.
 //   node web/tests/bench.mjs SITE_DIR SAMPLE_MAKER [RUNS]
 import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { brotliCompressSync, gzipSync, constants } from 'node:zlib';
 
 const [site, sampleMaker, runsText = '15'] = process.argv.slice(2);
 process.env.VELDRA_WEB_DIR = site;
 process.env.VELDRA_SAMPLE = sampleMaker;
-const { cell, chooseTable, makeSample, openBrowser, openImage, scratch } = await import('./support.mjs');
+// the tool (for the patches) is built beside the sample maker
+process.env.VELDRA_CLI ??= join(dirname(sampleMaker), 'veldra-cli');
+const { cell, chooseTable, makeSample, openBrowser, openImage, scratch, tool } = await import('./support.mjs');
 
 const runs = Number(runsText);
 const median = (values) => {
@@ -32,8 +36,27 @@ const files = scratch();
 const sample = makeSample(files.path('sample.sfc'));
 const browser = await openBrowser();
 const page = browser.page;
-const figures = { open: [], openPainted: [], enemyStats: [], enemyStatsPainted: [], enemyStatsComplete: [], store: [], batch: [] };
+const figures = { open: [], openPainted: [], enemyStats: [], enemyStatsPainted: [], enemyStatsComplete: [], store: [], batch: [], resume: [] };
 const offline = { start: [], open: [], total: [] };
+let longSession = null;
+let memory = null;
+// Stores `count` values in one cell through its editor and Enter, one after
+// another, each once it shows as stored; the time of each store.
+const storeMany = (count) =>
+  page.evaluate(async (n) => {
+    const td = () => document.querySelector('#grid [data-table="enemy-stats"][data-index="7"][data-key="hp"]');
+    const times = [];
+    for (let i = 0; i < n; i++) {
+      performance.clearMarks();
+      td().focus();
+      const input = td().querySelector('input.editor');
+      input.value = String(1000 + (i % 2));
+      input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+      while (!performance.getEntriesByName('store-end').length) await new Promise((r) => setTimeout(r));
+      times.push(performance.getEntriesByName('store-end')[0].startTime - performance.getEntriesByName('store-start')[0].startTime);
+    }
+    return times;
+  }, count);
 try {
   for (let run = 0; run < runs; run++) {
     await browser.load();
@@ -55,8 +78,42 @@ try {
     await page.keyboard.type('+1');
     await page.keyboard.press('Enter');
     figures.batch.push(await between(page, 'batch-start', 'batch-end'));
+    // the kept work resumed after a reload, to its first table
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    await clearMarks(page);
+    await page.getByRole('button', { name: /^Resume sample\\.sfc/ }).first().click();
+    figures.resume.push(await between(page, 'resume-start', 'table-shown'));
+    // no question when the next run loads the page
+    await page.getByRole('button', { name: 'Download image', exact: true }).click();
   }
-  // offline: no server and no network; the page comes from its kept copy
+
+  // a long session: the 1st store and the 1,000th
+  await browser.load();
+  await openImage(page, sample);
+  await chooseTable(page, 'enemy-stats');
+  const times = await storeMany(1000);
+  longSession = { first: median(times.slice(0, 10)), last: median(times.slice(-10)) };
+
+  // the core's memory after 10 patches, applied one after another
+  const ips = [files.path('a.ips'), files.path('b.ips')];
+  const copy = files.path('copy.sfc');
+  (await import('node:fs')).copyFileSync(sample, copy);
+  tool('set', copy, 'weapons', '4', 'attack=120');
+  tool('patch', 'create', sample, copy, '--output', ips[0], '--format', 'ips');
+  tool('patch', 'create', copy, sample, '--output', ips[1], '--format', 'ips');
+  await browser.load();
+  await openImage(page, sample);
+  await page.locator('#grid [data-key]').first().waitFor();
+  const before = await page.evaluate(() => window.veldraMemory?.() ?? null);
+  for (let i = 0; i < 10; i++) {
+    await page.getByLabel('Apply patch').setInputFiles(ips[i % 2]);
+    await page.locator('#changes li').nth(i).waitFor();
+  }
+  memory = { before, after: await page.evaluate(() => window.veldraMemory?.() ?? null) };
+
+  // offline (last: it stops the server); nothing left unsaved, so no question on reload
+  await page.getByRole('button', { name: 'Download image', exact: true }).click();
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
   await browser.server.close();
   await browser.context.setOffline(true);
@@ -81,8 +138,12 @@ console.log(`web edition, chromium headless, median of ${runs} runs (sample imag
 console.log(`  open image -> first table in the page     ${ms(median(figures.open))}  (painted: ${ms(median(figures.openPainted))}; target 150 ms)`);
 console.log(`  switch to enemy-stats (256 rows)          ${ms(median(figures.enemyStats))}  (painted: ${ms(median(figures.enemyStatsPainted))}; target 50 ms)`);
 console.log(`  ... every one of its rows in the page       ${ms(median(figures.enemyStatsComplete))}  (the first screen comes first)`);
-console.log(`  store one cell                            ${ms(median(figures.store))}  (target 2 ms)`);
+console.log(`  store one cell, kept before it shows       ${ms(median(figures.store))}  (target 5 ms)`);
 console.log(`  store 256 cells as one step               ${ms(median(figures.batch))}  (target 100 ms)`);
+console.log(`  resume kept work after a reload -> table  ${ms(median(figures.resume))}  (target 300 ms)`);
+console.log(`  a store at the 1st / the 1,000th change   ${ms(longSession.first)} / ${ms(longSession.last)}  (median of 10 each)`);
+const mb = (v) => (v === null ? 'n/a' : `${(v / 1048576).toFixed(1)} MB`);
+console.log(`  the core's memory, opened / 10 patches on ${mb(memory.before)} / ${mb(memory.after)}`);
 console.log(`  offline start to the first table         ${ms(median(offline.total))}  (the page ready: ${ms(median(offline.start))}, then the image's first table: ${ms(median(offline.open))}; target 300 ms)`);
 let raw = 0, gzip = 0, brotli = 0;
 for (const name of readdirSync(site)) {

@@ -1,7 +1,8 @@
 // Pictures of the web edition for the README (./forge screenshots): the sample
 // image open in a 1280x720 window, light and dark, and at 200 % zoom; the
 // enemy stats named by the names in the image; the grid sorted by a column,
-// with cells of another selected for one value.
+// with cells of another selected for one value; kept work offered after a
+// reload, and resumed with its History shown.
 //   node web/tests/screenshots.mjs SITE_DIR SAMPLE_MAKER OUT_DIR
 import { join } from 'node:path';
 
@@ -20,6 +21,11 @@ try {
     // 200 % zoom: the same window holds half as many CSS pixels
     await page.setViewportSize({ width: 1280 / zoom, height: 720 / zoom });
     await browser.load();
+    // the work of the picture before is kept: dropped, so that each picture shows one image
+    for (const discard of await page.getByRole('button', { name: /^Discard/ }).all()) {
+      page.once('dialog', (dialog) => dialog.accept());
+      await discard.click();
+    }
     await openImage(page, sample);
     await chooseTable(page, 'weapons');
     await cell(page, 'weapons', 4, 'attack').click();
@@ -44,6 +50,14 @@ try {
   await cell(page, 'enemy-stats', rows[3], 'level').click({ modifiers: ['Shift'] });
   await page.keyboard.type('+5');
   await page.screenshot({ path: join(out, 'web-grid.png'), scale: 'css' });
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await browser.load();
+  await page.getByRole('button', { name: /^Resume/ }).waitFor();
+  await page.screenshot({ path: join(out, 'web-kept.png'), scale: 'css' });
+  await page.getByRole('button', { name: /^Resume/ }).click();
+  await page.getByRole('button', { name: 'History', exact: true }).click();
+  await page.locator('#history li').first().waitFor();
+  await page.screenshot({ path: join(out, 'web-history.png'), scale: 'css' });
 } finally {
   await browser.close();
   files.remove();

@@ -121,6 +121,8 @@ export async function typeInto(page, table, index, key, text) {
   await page.keyboard.press('ControlOrMeta+a');
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
+  // a stored value shows once its step is kept in the browser
+  await page.locator('#grid td[aria-busy]').waitFor({ state: 'detached' });
 }
 
 // Clicks a button and saves what it downloads; its name and bytes.
