@@ -126,9 +126,10 @@ Json mergeJson(const ImageMerge& merge, const MergeInputs& in, bool written)
             {"fields", std::move(fields)}, {"outside", std::move(outside)}};
 }
 
-Bytes mergedBytes(const ImageMerge& merge, const MergeInputs& in)
+// The merged image, made in the base's bytes: `in` has no base after it.
+Bytes mergedBytes(const ImageMerge& merge, MergeInputs& in)
 {
-    auto merged = mergedImage(merge, in.base, in.ours, in.theirs);
+    auto merged = mergedImage(merge, std::move(in.base), in.ours, in.theirs);
     if (!merged)
         failRefused(merged.error());
     return std::move(merged.value());
@@ -152,7 +153,7 @@ public:
 
     int run(CommandIo& io) override
     {
-        const MergeInputs in = inputsArgument(m_base, m_ours, m_theirs);
+        MergeInputs in = inputsArgument(m_base, m_ours, m_theirs);
         if (Status separate = requireSeparateOutput(pathFromUtf8(m_output), {pathFromUtf8(m_base), pathFromUtf8(m_ours),
                                                                               pathFromUtf8(m_theirs)});
             !separate)
@@ -169,15 +170,15 @@ public:
             io.out << (m_json ? jsonText(mergeJson(merge, in, false)) + "\n" : conflictLines(merge, in, ""));
             failRefused(openCount(open) + ": nothing written (--take ours or --take theirs settles them all)");
         }
+        // told before the base's bytes become the merged image's
+        const std::string report = m_json ? jsonText(mergeJson(merge, in, true)) + "\n"
+                                          : "wrote " + m_output + ": " + mergedCount(merge, take) + "\n";
         const Bytes merged = mergedBytes(merge, in);
         if (Status written = writeNewFile(pathFromUtf8(m_output), merged, m_force ? Existing::Replace : Existing::Refuse);
             !written)
             failWrite(written.error(), m_force);
         io.written = m_output + " was written";
-        if (m_json)
-            io.out << jsonText(mergeJson(merge, in, true)) << "\n";
-        else
-            io.out << "wrote " << m_output << ": " << mergedCount(merge, take) << "\n";
+        io.out << report;
         return kExitDone;
     }
 
@@ -210,7 +211,7 @@ public:
 
     int run(CommandIo& io) override
     {
-        const MergeInputs in = inputsArgument(m_base, m_ours, m_theirs);
+        MergeInputs in = inputsArgument(m_base, m_ours, m_theirs);
         const ImageMerge merge = mergeOf(in);
         if (const std::size_t open = merge.open(); open > 0) {
             io.out << conflictLines(merge, in, m_path + ": ");

@@ -302,12 +302,18 @@ void settleAll(ImageMerge& merge, MergeSide side)
 Result<Bytes> mergedImage(const ImageMerge& merge, std::span<const std::uint8_t> base,
                           std::span<const std::uint8_t> ours, std::span<const std::uint8_t> theirs)
 {
-    if (base.size() != ours.size() || base.size() != theirs.size())
+    return mergedImage(merge, Bytes(base.begin(), base.end()), ours, theirs);
+}
+
+Result<Bytes> mergedImage(const ImageMerge& merge, Bytes&& baseBytes, std::span<const std::uint8_t> ours,
+                          std::span<const std::uint8_t> theirs)
+{
+    Bytes merged = std::move(baseBytes);
+    if (merged.size() != ours.size() || merged.size() != theirs.size())
         return Result<Bytes>::failure("The images differ in size: only images of one size merge.");
     if (const std::size_t open = merge.open(); open > 0)
         return Result<Bytes>::failure(std::to_string(open) + (open == 1 ? " conflict is" : " conflicts are")
                                       + " not settled: choose a side for each first.");
-    Bytes merged(base.begin(), base.end());
     for (std::size_t n = 0; n < merge.fields.size(); ++n) {
         const FieldMerge& f = merge.fields[n];
         const MergeSide side = f.conflict ? *f.settled : (f.oursChanged ? MergeSide::Ours : MergeSide::Theirs);
@@ -331,9 +337,10 @@ Result<Bytes> mergedImage(const ImageMerge& merge, std::span<const std::uint8_t>
             return Result<Bytes>::failure("The merge does not belong to these images.");
         for (std::uint64_t a = r.bytes.first; a <= r.bytes.last; ++a) {
             const std::uint8_t bits = bytewiseBits(a, merged.size());
+            // these bits of the merged byte are still the base's: no field holds them
             const MergeSide side = r.conflict ? *r.settled
-                                   : ((base[a] ^ ours[a]) & bits) ? MergeSide::Ours
-                                                                   : MergeSide::Theirs;
+                                   : ((merged[a] ^ ours[a]) & bits) ? MergeSide::Ours
+                                                                     : MergeSide::Theirs;
             const std::uint8_t from = sideBytes(side, ours, theirs)[a];
             merged[a] = static_cast<std::uint8_t>((merged[a] & ~bits) | (from & bits));
         }

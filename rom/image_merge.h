@@ -81,3 +81,7 @@ void settleAll(ImageMerge& merge, MergeSide side);
 // for a unit whose entries were settled on different sides.
 Result<Bytes> mergedImage(const ImageMerge& merge, std::span<const std::uint8_t> base,
                           std::span<const std::uint8_t> ours, std::span<const std::uint8_t> theirs);
+// The same made in the base's own bytes, which it takes (a merge of files
+// need not copy a fourth image).
+Result<Bytes> mergedImage(const ImageMerge& merge, Bytes&& base, std::span<const std::uint8_t> ours,
+                          std::span<const std::uint8_t> theirs);
