@@ -206,6 +206,9 @@ void CliMergeTest::mergeRefusals_data()
                                    << "the file already exists (--force replaces it)";
     QTest::newRow("output is a device") << merge("base.sfc", "ours.sfc", "theirs.sfc", "/dev/null") + QStringList{"--force"}
                                         << 1 << "it is not a regular file";
+    QTest::newRow("the driver given no image of the game")
+        << QStringList{"merge-driver", "base.sfc", "ours.sfc", "notes.txt", "game.sfc"} << 1
+        << "notes.txt is not a Veldra Saga ROM";
     QTest::newRow("no output") << QStringList{"merge", "base.sfc", "ours.sfc", "theirs.sfc"} << 2 << "--output";
     QTest::newRow("take what") << merge("base.sfc", "ours.sfc", "theirs.sfc", "m.sfc") + QStringList{"--take", "mine"}
                                << 2 << "--take";
