@@ -13,12 +13,6 @@ std::string entries(const MissingEntries& m)
 
 }  // namespace
 
-std::string runText(const ByteRun& run)
-{
-    const std::uint64_t n = run.last - run.first + 1;
-    return hexWord(run.first, 6) + "-" + hexWord(run.last, 6) + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)");
-}
-
 std::string diffText(const ImageDiff& diff, std::size_t sizeA, std::size_t sizeB, bool withLabels)
 {
     std::string out;
@@ -28,11 +22,11 @@ std::string diffText(const ImageDiff& diff, std::size_t sizeA, std::size_t sizeB
         out += changeLine(d, withLabels) + "\n";
     for (const UnshownDifference& d : diff.unshown)
         out += std::string(d.table->key()) + "[" + std::to_string(d.index) + "]: bytes differ that no field shows, "
-               + runText(d.bytes) + "\n";
+               + byteRunText(d.bytes) + "\n";
     for (const MissingEntries& m : diff.missing)
         out += std::string(m.table->key()) + entries(m) + ": only in " + (m.onlyInA ? "A" : "B") + ", past the end of "
-               + (m.onlyInA ? "B" : "A") + ", " + runText(m.bytes) + "\n";
+               + (m.onlyInA ? "B" : "A") + ", " + byteRunText(m.bytes) + "\n";
     for (const ByteRun& run : diff.outside)
-        out += "outside tables: " + runText(run) + "\n";
+        out += "outside tables: " + byteRunText(run) + "\n";
     return out;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "rom/change_text.h"
 #include "rom/image_diff.h"
 
 #include <string>
 
 // The lines in which the tool lists what differs between two images: diff's
 // text, and the changes a patch lists (patch info).
-
-// "0x012345-0x012347 (3 bytes)"
-std::string runText(const ByteRun& run);
 
 // Each difference on a line of its own: the sizes (when they differ), the
 // fields, the records whose bytes no field shows, the entries only one image

@@ -64,7 +64,7 @@ std::string infoText(const PatchDescription& description)
         out += "Changes: not listed: " + changes.problem + "\n";
     out += "Writes: " + std::to_string(c.writes.size()) + (c.writes.size() == 1 ? " run\n" : " runs\n");
     for (const ByteStretch& write : c.writes)
-        out += runText(runOf(write)) + "\n";
+        out += byteRunText(runOf(write)) + "\n";
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "rom/edit_plan.h"
 #include "rom/image_diff.h"
+#include "rom/image_merge.h"
 #include "rom/value_text.h"
 
 #include <cstddef>
@@ -21,6 +22,20 @@ std::string fieldPath(const KeyedTable& table, int index, const KeyedField& fiel
 std::string changeLine(const KeyedTable& table, int index, const FieldChange& change, bool withLabels = false);
 // The same for a field that differs between two images (a to b).
 std::string changeLine(const FieldDifference& difference, bool withLabels = false);
+
+// A run of bytes by address: "0x0C4900-0x0C4916 (23 bytes)".
+std::string byteRunText(const ByteRun& run);
+
+// One conflict of a merge as the tool prints it, the three values in the
+// Shown style, a list value with its entry's label:
+// "enemy-stats[3].hp: base 28050, ours 999, theirs 500",
+// "weapons[2].effect: base 0 (None), ours 36 (Random 'stop'), theirs 1 (Poison)".
+std::string conflictLine(const FieldMerge& merge, bool withLabels = true);
+// A run of bytes outside the fields in conflict, by address, with the three
+// sides' bytes in hex (the first 16, then "..."):
+// "bytes 0x1F0000-0x1F0001 (2 bytes): base 00 00, ours 12 34, theirs 56 78".
+std::string conflictLine(const ByteMerge& run, std::span<const std::uint8_t> base, std::span<const std::uint8_t> ours,
+                         std::span<const std::uint8_t> theirs);
 
 // One changed field named by its label, for a window: "Attack 98 -> 120" in
 // the Sentence style (the history), "Attack: Sword -> Axe" in the others (the

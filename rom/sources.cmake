@@ -82,9 +82,13 @@ set(VELDRA_CORE_SOURCES
   image_facts_text.h
   image_jobs.cpp
   image_jobs.h
+  image_merge.cpp
+  image_merge.h
   json_value.h
   label_data.cpp
   label_data.h
+  merge_jobs.cpp
+  merge_jobs.h
   numeric_text.cpp
   numeric_text.h
   patch_changes.cpp
