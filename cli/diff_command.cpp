@@ -4,19 +4,12 @@
 #include "cli/json_value.h"
 #include "rom/change_text.h"
 #include "rom/image_diff.h"
-#include "rom/image_facts_text.h"
 
 #include <CLI/CLI.hpp>
 
 #include <ostream>
 
 namespace {
-
-std::string runText(const ByteRun& run)
-{
-    const std::uint64_t n = run.last - run.first + 1;
-    return hexWord(run.first, 6) + "-" + hexWord(run.last, 6) + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)");
-}
 
 // "[4]", or "[4..255]" for several entries
 std::string entries(const MissingEntries& m)

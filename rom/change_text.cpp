@@ -1,5 +1,7 @@
 #include "rom/change_text.h"
 
+#include "rom/image_facts_text.h"
+
 namespace {
 
 std::string beforeAfter(const std::string& before, const std::string& after) { return before + " -> " + after; }
@@ -27,6 +29,50 @@ std::string changeLine(const FieldDifference& difference, bool withLabels)
     return changeLine(*difference.table, difference.index,
                       FieldChange{difference.field, difference.a, difference.b, difference.labelA, difference.labelB},
                       withLabels);
+}
+
+std::string runText(const ByteRun& run)
+{
+    const std::uint64_t n = run.last - run.first + 1;
+    return hexWord(run.first, 6) + "-" + hexWord(run.last, 6) + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)");
+}
+
+std::string conflictLine(const FieldMerge& merge, bool withLabels)
+{
+    const KeyedField& field = *merge.field;
+    const auto shown = [&](const FieldValue& value, const std::string* label) {
+        return valueText(field, value, withLabels ? label : nullptr, ValueStyle::Shown);
+    };
+    return fieldPath(*merge.table, merge.index, field) + ": base " + shown(merge.base, merge.baseLabel) + ", ours "
+           + shown(merge.ours, merge.oursLabel) + ", theirs " + shown(merge.theirs, merge.theirsLabel);
+}
+
+namespace {
+
+constexpr std::uint64_t kBytesShown = 16;
+
+// "00 12 FF", the first 16 of a run, then "..."
+std::string runBytes(const ByteRun& run, std::span<const std::uint8_t> image)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    const std::uint64_t last = std::min(run.last, run.first + kBytesShown - 1);
+    for (std::uint64_t a = run.first; a <= last && a < image.size(); ++a) {
+        if (!text.empty())
+            text += ' ';
+        text += kDigits[image[a] >> 4];
+        text += kDigits[image[a] & 0xF];
+    }
+    return last < run.last ? text + " ..." : text;
+}
+
+}  // namespace
+
+std::string conflictLine(const ByteMerge& run, std::span<const std::uint8_t> base, std::span<const std::uint8_t> ours,
+                         std::span<const std::uint8_t> theirs)
+{
+    return "bytes " + runText(run.bytes) + ": base " + runBytes(run.bytes, base) + ", ours "
+           + runBytes(run.bytes, ours) + ", theirs " + runBytes(run.bytes, theirs);
 }
 
 std::string changeLine(const FieldChange& change, ValueStyle style)

@@ -23,6 +23,9 @@ std::string changeLine(const KeyedTable& table, int index, const FieldChange& ch
 // The same for a field that differs between two images (a to b).
 std::string changeLine(const FieldDifference& difference, bool withLabels = false);
 
+// A run of bytes by address: "0x0C4900-0x0C4916 (23 bytes)".
+std::string runText(const ByteRun& run);
+
 // One conflict of a merge as the tool prints it, the three values in the
 // Shown style, a list value with its entry's label:
 // "enemy-stats[3].hp: base 28050, ours 999, theirs 500",

@@ -79,6 +79,7 @@ set(VELDRA_CORE_SOURCES
   image_facts_text.h
   image_jobs.cpp
   image_jobs.h
+  image_merge.cpp
   image_merge.h
   label_data.cpp
   label_data.h
