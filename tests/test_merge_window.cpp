@@ -92,6 +92,7 @@ class MergeWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void mergeListsBothSidesSettlesTheConflictAndSavesOneUndoStep();
+    void nextConflictWrapsAndAHeadingSettlesItsRows();
     void anOpenEditorShowsTheMergedValue();
     void refusedFilesOpenNothing_data();
     void refusedFilesOpenNothing();
@@ -186,6 +187,61 @@ void MergeWindowTest::mergeListsBothSidesSettlesTheConflictAndSavesOneUndoStep()
     // the merge follows the undo, its conflict settled as before
     QCOMPARE(rowOf(list, fieldRow(tables::weapons, 5, "Attack"))->text(4), n.arg(baseOf(both5) + 2) + " (theirs)");
     QVERIFY(save->isEnabled());
+    QVERIFY(s.platform.messages.isEmpty());
+}
+
+void MergeWindowTest::nextConflictWrapsAndAHeadingSettlesItsRows()
+{
+    Session s;
+    const QString base = copyOfImage(s, "base.sfc");
+    const QString other = copyOfImage(s, "other.sfc");
+    // three conflicts: weapons 1 and 3, armor 2; weapon 6 changed by theirs alone
+    const struct {
+        const Table* table;
+        int index;
+    } conflicts[] = {{&tables::weapons, 1}, {&tables::weapons, 3}, {&tables::armor, 2}};
+    for (const auto& c : conflicts) {
+        const std::uint32_t position = at(*c.table, c.index, 0);
+        const std::uint8_t was = s.image.bytesAt(position, 1)[0];
+        s.image.poke(position, Bytes{std::uint8_t(was + 1)});
+        poke(other, position, std::uint8_t(was + 2));
+    }
+    poke(other, at(tables::weapons, 6, 0), std::uint8_t(s.image.bytesAt(at(tables::weapons, 6, 0), 1)[0] + 4));
+    QWidget* window = mergeWith(s, base, other);
+    QVERIFY(window);
+    auto* list = child<QTreeWidget>(window, "MergeList");
+    auto* next = child<QPushButton>(window, "NextConflict");
+    QTreeWidgetItem* weapon1 = rowOf(list, fieldRow(tables::weapons, 1, "Attack"));
+    QTreeWidgetItem* weapon3 = rowOf(list, fieldRow(tables::weapons, 3, "Attack"));
+    QTreeWidgetItem* armor2 = rowOf(list, fieldRow(tables::armor, 2, "Defense"));
+    QVERIFY2(weapon1 && weapon3 && armor2, qPrintable(dump(list)));
+    QCOMPARE(status(window), QString("3 conflicts open of 4 changes."));
+    // over the clean row of weapon 6 and the heading, round to the top again
+    for (QTreeWidgetItem* expected : {weapon1, weapon3, armor2, weapon1}) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(list->currentItem(), expected);
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{expected});
+    }
+    // the Weapons heading stands for its two conflicts; the armor stays open
+    clickItem(list, weapon1->parent());
+    QTest::mouseClick(child<QPushButton>(window, "TakeOurs"), Qt::LeftButton);
+    QVERIFY(weapon1->text(4).endsWith(" (ours)"));
+    QVERIFY(weapon3->text(4).endsWith(" (ours)"));
+    QCOMPARE(armor2->text(4), QString("conflict"));
+    QCOMPARE(status(window), QString("Took ours for 2 conflicts."));
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(list->currentItem(), armor2);
+    }
+    // a side taken may be changed: Take Theirs over a settled row
+    clickItem(list, weapon3);
+    clickItem(list, armor2, Qt::ControlModifier);
+    QTest::mouseClick(child<QPushButton>(window, "TakeTheirs"), Qt::LeftButton);
+    QVERIFY(weapon3->text(4).endsWith(" (theirs)"));
+    QVERIFY(armor2->text(4).endsWith(" (theirs)"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(status(window), QString("No conflict is open."));
+    QVERIFY(child<QPushButton>(window, "MergeSave")->isEnabled());
     QVERIFY(s.platform.messages.isEmpty());
 }
 
@@ -294,8 +350,10 @@ void MergeWindowTest::keyboardReachesTheButtonsAndEnterSettlesNothing()
         order << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(order, (QStringList{"TakeOurs", "TakeTheirs", "NextConflict", "MergeList"}));
-    // Alt+O on the selected conflict takes ours: then Save Merge is reached too, and there is nothing to write
-    QTest::keyClick(window, Qt::Key_O, Qt::AltModifier);
+    // Tab to Take Ours and Space on it: the selected conflict takes ours; there is nothing to write then
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(window, "TakeOurs"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(conflict->text(4), QString::number(was + 1) + " (ours)");
     QVERIFY(!child<QPushButton>(window, "MergeSave")->isEnabled());
     QVERIFY2(child<QPushButton>(window, "MergeSave")->toolTip().contains("nothing to write"),

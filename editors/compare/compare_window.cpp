@@ -13,7 +13,6 @@
 #include "rom/identity.h"
 #include "rom/image_facts.h"
 #include "rom/image_diff.h"
-#include "rom/image_facts_text.h"
 #include "rom/record_io.h"
 
 #include <QEvent>
@@ -32,14 +31,6 @@ namespace {
 const QString kDot = QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-// "0x012345-0x012347 (3 bytes)"
-QString runText(const ByteRun& run)
-{
-    const std::uint64_t n = run.last - run.first + 1;
-    return qs(hexWord(run.first, 6)) + QLatin1Char('-') + qs(hexWord(run.last, 6))
-           + QStringLiteral(" (%1 %2)").arg(n).arg(n == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
-}
 
 // The entry as its window's list shows it, from the label set in use.
 class EntryTexts {
@@ -210,7 +201,7 @@ void CompareWindow::listDifferences()
             if (d.table != &table)
                 continue;
             rows.push_back({Row::Kind::Unshown, &table, d.index});
-            texts << entryOf(d.index) + QStringLiteral("bytes differ that no field shows: ") + runText(d.bytes);
+            texts << entryOf(d.index) + QStringLiteral("bytes differ that no field shows: ") + qs(runText(d.bytes));
         }
         for (const MissingEntries& m : diff.missing) {
             if (m.table != &table)
@@ -220,7 +211,7 @@ void CompareWindow::listDifferences()
                                                     : QStringLiteral("entries %1..%2").arg(m.first).arg(m.last);
             texts << title + kDot + which + kDot
                          + (m.onlyInA ? QStringLiteral("only in this image: ") : QStringLiteral("only in the other image: "))
-                         + runText(m.bytes);
+                         + qs(runText(m.bytes));
         }
         if (rows.size() > headingAt) {
             const int count = int(rows.size() - headingAt);
@@ -234,7 +225,7 @@ void CompareWindow::listDifferences()
         texts << QStringLiteral("Outside all tables (%1)").arg(diff.outside.size());
         for (const ByteRun& run : diff.outside) {
             rows.push_back({Row::Kind::Outside});
-            texts << QStringLiteral("Outside all tables") + kDot + runText(run);
+            texts << QStringLiteral("Outside all tables") + kDot + qs(runText(run));
         }
         differences += int(diff.outside.size());
     }

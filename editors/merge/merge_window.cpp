@@ -11,7 +11,6 @@
 #include "rom/files.h"
 #include "rom/image_diff.h"
 #include "rom/image_facts.h"
-#include "rom/image_facts_text.h"
 #include "rom/platform/path_text.h"
 #include "rom/record_io.h"
 #include "rom/value_text.h"
@@ -44,12 +43,6 @@ std::filesystem::path pathOf(const QString& path) { return pathFromUtf8(path.toS
 
 QString sideWord(MergeSide side) { return side == MergeSide::Ours ? QStringLiteral("ours") : QStringLiteral("theirs"); }
 
-// "0x012345-0x012347 (3 bytes)"
-QString runText(const ByteRun& run)
-{
-    const std::uint64_t n = run.last - run.first + 1;
-    return qs(hexWord(run.first, 6)) + QLatin1Char('-') + qs(hexWord(run.last, 6)) + QStringLiteral(" (%1)").arg(counted(qlonglong(n), "byte"));
-}
 
 // A run's bytes in hex, the first eight of a longer run then an ellipsis.
 QString runBytes(std::span<const std::uint8_t> image, const ByteRun& run)
@@ -75,16 +68,6 @@ QString entryText(const Table& table, int index)
 QString valueOf(const FieldMerge& f, const FieldValue& value, const std::string* label)
 {
     return qs(valueText(*f.field, value, label, ValueStyle::Compare));
-}
-
-// A field is listed as the compare window lists it: a chest's raw contents
-// word only where neither its type nor its value tells the change.
-bool listed(const ImageMerge& merge, const FieldMerge& f)
-{
-    const bool typeOrValue = std::any_of(merge.fields.begin(), merge.fields.end(), [&f](const FieldMerge& o) {
-        return o.table == f.table && o.index == f.index && o.unit == f.unit && tellsChestWord(*o.field);
-    });
-    return listsChange(*f.field, typeOrValue);
 }
 
 // The game's bytes of a base or other file: the file itself, or without the
@@ -308,7 +291,7 @@ void MergeWindow::listMerge()
             int count = 0;
             for (std::size_t i = 0; i < m_merge->fields.size(); ++i) {
                 const FieldMerge& f = m_merge->fields[i];
-                if (f.table != &table || !listed(*m_merge, f))
+                if (f.table != &table)
                     continue;
                 if (!heading)
                     heading = addRow(nullptr, {Row::Kind::Heading}, {qs(tableCaption(*table.table))});
@@ -331,7 +314,7 @@ void MergeWindow::listMerge()
             for (std::size_t i = 0; i < m_merge->outside.size(); ++i) {
                 const ByteRun& run = m_merge->outside[i].bytes;
                 showResult(addRow(heading, {Row::Kind::Bytes, i},
-                                  {runText(run), runBytes(m_base, run), runBytes(m_ours, run), runBytes(m_theirs, run)}));
+                                  {qs(runText(run)), runBytes(m_base, run), runBytes(m_ours, run), runBytes(m_theirs, run)}));
             }
         }
     }
@@ -362,11 +345,21 @@ void MergeWindow::showResult(QTreeWidgetItem* item)
         const ByteMerge& run = m_merge->outside[row.at];
         conflict = run.conflict;
         side = run.settled;
-        // a clean run takes each byte from the side that changed it
-        value = !run.conflict ? QStringLiteral("merged byte by byte")
-                : side        ? runBytes(*side == MergeSide::Ours ? m_ours : m_theirs, run.bytes)
-                                    + QStringLiteral(" (%1)").arg(sideWord(*side))
-                              : QString();
+        if (run.conflict) {
+            if (side)
+                value = runBytes(*side == MergeSide::Ours ? m_ours : m_theirs, run.bytes) + QStringLiteral(" (%1)").arg(sideWord(*side));
+        } else {
+            // a clean run takes each byte from the side that changed it
+            auto changed = [&run, this](const Bytes& image) {
+                return !std::equal(m_base.begin() + std::ptrdiff_t(run.bytes.first), m_base.begin() + std::ptrdiff_t(run.bytes.last + 1),
+                                   image.begin() + std::ptrdiff_t(run.bytes.first));
+            };
+            const bool ours = changed(m_ours);
+            const bool theirs = changed(m_theirs);
+            value = ours && theirs ? QStringLiteral("from both sides")
+                    : theirs       ? QStringLiteral("from theirs")
+                                   : QStringLiteral("from ours");
+        }
     } else {
         return;
     }
@@ -466,7 +459,11 @@ void MergeWindow::NextConflict_Click()
 {
     const std::vector<QTreeWidgetItem*> items = rowItems();
     const auto at = std::find(items.begin(), items.end(), m_list->currentItem());
-    const std::size_t from = at == items.end() ? items.size() : std::size_t(at - items.begin());
+    // from a heading current, its first row on; with no row current, from the top
+    std::size_t from = at != items.end() ? std::size_t(at - items.begin()) : items.empty() ? 0 : items.size() - 1;
+    if (QTreeWidgetItem* heading = m_list->currentItem(); heading && !heading->parent() && heading->childCount() > 0)
+        if (const auto first = std::find(items.begin(), items.end(), heading->child(0)); first != items.end())
+            from = (std::size_t(first - items.begin()) + items.size() - 1) % items.size();
     // from the row below the current one, round to the top again
     for (std::size_t step = 1; step <= items.size(); ++step) {
         QTreeWidgetItem* item = items[(from + step) % items.size()];
@@ -575,7 +572,7 @@ void MergeWindow::MergeSave_Click()
     if (!diff.outside.empty()) {
         QStringList runs;
         for (const ByteRun& run : diff.outside)
-            runs << runText(run);
+            runs << qs(runText(run));
         const QString question =
             QStringLiteral("The merge also changes bytes outside all tables (%1). Save Merge keeps only the tables' "
                            "records in this image's history, so those bytes stay as this image has them (veldra-cli "
