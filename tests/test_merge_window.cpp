@@ -94,6 +94,9 @@ private slots:
     void mergeListsBothSidesSettlesTheConflictAndSavesOneUndoStep();
     void nextConflictWrapsAndAHeadingSettlesItsRows();
     void anOpenEditorShowsTheMergedValue();
+    void saveIsRefusedWhenTheImageChangedSinceTheMerge();
+    void bytesOutsideAllTablesAreLeftAfterAQuestion_data();
+    void bytesOutsideAllTablesAreLeftAfterAQuestion();
     void refusedFilesOpenNothing_data();
     void refusedFilesOpenNothing();
     void keyboardReachesTheButtonsAndEnterSettlesNothing();
@@ -263,6 +266,61 @@ void MergeWindowTest::anOpenEditorShowsTheMergedValue()
     QTest::mouseClick(child<QPushButton>(window, "MergeSave"), Qt::LeftButton);
     QCOMPARE(byteOf(s.image.path(), attack), theirs);
     QCOMPARE(child<QLineEdit>(weapon, "Text1")->text(), QString::number(theirs));
+}
+
+void MergeWindowTest::saveIsRefusedWhenTheImageChangedSinceTheMerge()
+{
+    Session s;
+    const QString base = copyOfImage(s, "base.sfc");
+    const QString other = copyOfImage(s, "other.sfc");
+    const std::uint32_t attack = at(tables::weapons, 4, 0);
+    poke(other, attack, std::uint8_t(s.image.bytesAt(attack, 1)[0] + 5));
+    QWidget* window = mergeWith(s, base, other);
+    QVERIFY(window);
+    // another program writes the weapon's other byte meanwhile
+    s.image.poke(at(tables::weapons, 4, 2), Bytes{0x33});
+    const Bytes before = s.image.bytes();
+    QTest::mouseClick(child<QPushButton>(window, "MergeSave"), Qt::LeftButton);
+    QVERIFY(s.image.bytes() == before);
+    QCOMPARE(s.platform.messages.size(), 1);
+    QVERIFY2(s.platform.messages[0].contains("was changed in the image since it was merged"), qPrintable(s.platform.messages[0]));
+    QVERIFY(s.shell().historyNotifier().history().entries().empty());
+    // merged again over what the image holds now: a second Save Merge writes the weapon's attack alone
+    QTest::mouseClick(child<QPushButton>(window, "MergeSave"), Qt::LeftButton);
+    QCOMPARE(changedOffsets(before, s.image.bytes()), offsetRange(attack, 1));
+}
+
+void MergeWindowTest::bytesOutsideAllTablesAreLeftAfterAQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void MergeWindowTest::bytesOutsideAllTablesAreLeftAfterAQuestion()
+{
+    QFETCH(bool, yes);
+    Session s;
+    const QString base = copyOfImage(s, "base.sfc");
+    const QString other = copyOfImage(s, "other.sfc");
+    const std::uint32_t attack = at(tables::weapons, 4, 0);
+    poke(other, attack, std::uint8_t(s.image.bytesAt(attack, 1)[0] + 5));
+    poke(other, 0x200, std::uint8_t(s.image.bytesAt(0x200, 1)[0] ^ 0xFF));
+    QWidget* window = mergeWith(s, base, other);
+    QVERIFY(window);
+    auto* list = child<QTreeWidget>(window, "MergeList");
+    QTreeWidgetItem* run = rowOf(list, "0x000200-0x000200 (1 byte)");
+    QVERIFY2(run, qPrintable(dump(list)));
+    QCOMPARE(run->text(4), QString("from theirs"));
+    const Bytes before = s.image.bytes();
+    s.platform.askAnswers << yes;
+    QTest::mouseClick(child<QPushButton>(window, "MergeSave"), Qt::LeftButton);
+    QCOMPARE(s.platform.questions.size(), 1);
+    QVERIFY2(s.platform.questions[0].contains("bytes outside all tables (0x000200-0x000200 (1 byte))"),
+             qPrintable(s.platform.questions[0]));
+    // Yes writes the weapon's record alone; No writes nothing
+    QCOMPARE(changedOffsets(before, s.image.bytes()), yes ? offsetRange(attack, 1) : std::vector<std::size_t>{});
+    QCOMPARE(s.shell().historyNotifier().history().entries().size(), std::size_t(yes ? 1 : 0));
 }
 
 void MergeWindowTest::refusedFilesOpenNothing_data()
