@@ -3,6 +3,7 @@
 
 #include "app/app_shell.h"
 #include "editors/common/labels.h"
+#include "rom/entry_names.h"
 #include "rom/tables.h"
 
 #include <QAction>
@@ -61,7 +62,8 @@ QTreeWidgetItem* rowOf(QTreeWidget* list, const QString& entryAndField)
 
 QString fieldRow(const Table& table, int index, const QString& field)
 {
-    return entryLabels(table).at(index) + kDot + field;
+    // a table without labels of its own (the chests) lists its entries as the core names them
+    return entryLabels(table).value(index, QString::fromStdString(entryListText(table, index))) + kDot + field;
 }
 
 // Every row as "entry and field | base | ours | theirs | result", headings too.
@@ -93,7 +95,9 @@ class MergeWindowTest : public QObject {
 private slots:
     void mergeListsBothSidesSettlesTheConflictAndSavesOneUndoStep();
     void nextConflictWrapsAndAHeadingSettlesItsRows();
+    void aChestsTypeAndValueSettleTogether();
     void anOpenEditorShowsTheMergedValue();
+    void twoHeaderedFilesAreReadWithoutTheirHeaders();
     void saveIsRefusedWhenTheImageChangedSinceTheMerge();
     void bytesOutsideAllTablesAreLeftAfterAQuestion_data();
     void bytesOutsideAllTablesAreLeftAfterAQuestion();
@@ -248,6 +252,37 @@ void MergeWindowTest::nextConflictWrapsAndAHeadingSettlesItsRows()
     QVERIFY(s.platform.messages.isEmpty());
 }
 
+void MergeWindowTest::aChestsTypeAndValueSettleTogether()
+{
+    Session s;
+    const QString base = copyOfImage(s, "base.sfc");
+    const QString other = copyOfImage(s, "other.sfc");
+    // the contents word of chest 30: gold 100 here, event 5 there
+    const std::uint32_t word = at(tables::chests, 30, 2);
+    s.image.poke(word, Bytes{100, 0x80});
+    poke(other, word, 5);
+    poke(other, word + 1, 0x40);
+    QWidget* window = mergeWith(s, base, other);
+    QVERIFY(window);
+    auto* list = child<QTreeWidget>(window, "MergeList");
+    QTreeWidgetItem* type = rowOf(list, fieldRow(tables::chests, 30, "Treasure Type"));
+    QTreeWidgetItem* value = rowOf(list, fieldRow(tables::chests, 30, "Value"));
+    QVERIFY2(type && value, qPrintable(dump(list)));
+    QCOMPARE(type->text(4), QString("conflict"));
+    QCOMPARE(value->text(4), QString("conflict"));
+    QCOMPARE(status(window), QString("2 conflicts open of 2 changes."));
+    // one word: taking theirs for the type takes its value with it
+    clickItem(list, type);
+    QTest::mouseClick(child<QPushButton>(window, "TakeTheirs"), Qt::LeftButton);
+    QVERIFY(type->text(4).endsWith(" (theirs)"));
+    QCOMPARE(value->text(4), QString("16389 (theirs)"));  // an event's value is its whole word
+    QVERIFY(child<QPushButton>(window, "MergeSave")->isEnabled());
+    const Bytes before = s.image.bytes();
+    QTest::mouseClick(child<QPushButton>(window, "MergeSave"), Qt::LeftButton);
+    QCOMPARE(changedOffsets(before, s.image.bytes()), offsetRange(word, 2));
+    QCOMPARE(s.image.bytesAt(word, 2), (Bytes{5, 0x40}));
+}
+
 void MergeWindowTest::anOpenEditorShowsTheMergedValue()
 {
     Session s;
@@ -321,6 +356,33 @@ void MergeWindowTest::bytesOutsideAllTablesAreLeftAfterAQuestion()
     // Yes writes the weapon's record alone; No writes nothing
     QCOMPARE(changedOffsets(before, s.image.bytes()), yes ? offsetRange(attack, 1) : std::vector<std::size_t>{});
     QCOMPARE(s.shell().historyNotifier().history().entries().size(), std::size_t(yes ? 1 : 0));
+}
+
+void MergeWindowTest::twoHeaderedFilesAreReadWithoutTheirHeaders()
+{
+    Session s;
+    const std::uint32_t attack = at(tables::weapons, 4, 0);
+    const std::uint8_t theirs = std::uint8_t(s.image.bytesAt(attack, 1)[0] + 3);
+    const QDir folder = QFileInfo(s.image.path()).dir();
+    auto headeredCopy = [&s, &folder](const QString& name, std::uint32_t position, std::uint8_t value) {
+        Bytes file(512, 0);
+        const Bytes image = s.image.bytes();
+        file.insert(file.end(), image.begin(), image.end());
+        file[512 + position] = value;
+        writeFile(folder.filePath(name), QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+        return file;
+    };
+    headeredCopy("base.smc", attack, s.image.bytesAt(attack, 1)[0]);
+    const Bytes other = headeredCopy("other.smc", attack, theirs);
+    QWidget* window = mergeWith(s, folder.filePath("base.smc"), folder.filePath("other.smc"));
+    QVERIFY2(window, qPrintable(s.platform.messages.join('\n')));
+    QVERIFY(child<QLabel>(window, "Files")->text().contains("other.smc (read without its copier header)"));
+    QCOMPARE(status(window), QString("No conflict open; 1 change. Save Merge writes them."));
+    const Bytes before = s.image.bytes();
+    QTest::mouseClick(child<QPushButton>(window, "MergeSave"), Qt::LeftButton);
+    QCOMPARE(changedOffsets(before, s.image.bytes()), offsetRange(attack, 1));
+    QCOMPARE(s.image.bytesAt(attack, 1)[0], theirs);
+    QVERIFY(SampleImage::read(folder.filePath("other.smc")) == other);  // only read
 }
 
 void MergeWindowTest::refusedFilesOpenNothing_data()
