@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -58,12 +59,21 @@ QString runBytes(std::span<const std::uint8_t> image, const ByteRun& run)
     return bytes.join(QLatin1Char(' '));
 }
 
-// The entry as its window's list shows it, from the label set in use.
-QString entryText(const Table& table, int index)
-{
-    const QStringList labels = entryLabels(table);
-    return index >= 0 && index < labels.size() ? labels[index] : qs(entryListText(table, index));
-}
+// The entry as its window's list shows it, from the label set in use, each
+// table's labels read once.
+class EntryTexts {
+public:
+    QString text(const Table& table, int index)
+    {
+        auto found = m_lists.find(&table);
+        if (found == m_lists.end())
+            found = m_lists.emplace(&table, entryLabels(table)).first;
+        return index >= 0 && index < found->second.size() ? found->second[index] : qs(entryListText(table, index));
+    }
+
+private:
+    std::map<const Table*, QStringList> m_lists;
+};
 
 QString valueOf(const FieldMerge& f, const FieldValue& value, const std::string* label)
 {
@@ -155,6 +165,7 @@ MergeWindow::MergeWindow(EditorHost& host) : QWidget(nullptr, Qt::Window), m_hos
     connect(&m_host.historyNotifier(), &HistoryNotifier::changed, this, &MergeWindow::refresh);
     // another image loaded is merged from then on
     connect(&m_host, &EditorHost::imageAccepted, this, &MergeWindow::refresh);
+    enableSave();
     showState();
 }
 
@@ -234,6 +245,7 @@ void MergeWindow::refresh()
         m_merge.reset();
         m_rows.clear();
         m_list->clear();
+        enableSave();
         showState(QStringLiteral("Not merged: ") + qs(merge.error()));
         return;
     }
@@ -285,6 +297,7 @@ void MergeWindow::listMerge()
             m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
         return item;
     };
+    EntryTexts entries;
     if (m_merge) {
         for (const KeyedTable& table : keyedTables()) {
             QTreeWidgetItem* heading = nullptr;
@@ -296,7 +309,7 @@ void MergeWindow::listMerge()
                 if (!heading)
                     heading = addRow(nullptr, {Row::Kind::Heading}, {qs(tableCaption(*table.table))});
                 QTreeWidgetItem* item = addRow(heading, {Row::Kind::Field, i},
-                                               {entryText(*table.table, f.index) + kDot + qs(f.field->label),
+                                               {entries.text(*table.table, f.index) + kDot + qs(f.field->label),
                                                 valueOf(f, f.base, f.baseLabel), valueOf(f, f.ours, f.oursLabel),
                                                 valueOf(f, f.theirs, f.theirsLabel)});
                 showResult(item);
@@ -321,6 +334,7 @@ void MergeWindow::listMerge()
     m_list->expandAll();
     for (int column = BaseColumn; column <= ResultColumn; ++column)
         m_list->resizeColumnToContents(column);
+    enableSave();
     showState();
 }
 
@@ -442,6 +456,7 @@ void MergeWindow::settleSelected(MergeSide side)
     // a chest's type and value settle together: every row shows its result again
     for (QTreeWidgetItem* item : rowItems())
         showResult(item);
+    enableSave();
     showState(QStringLiteral("Took %1 for %2.").arg(sideWord(side), counted(settled, "conflict")));
 }
 
@@ -483,21 +498,8 @@ Result<Bytes> MergeWindow::merged() const
     return mergedImage(*m_merge, m_base, m_ours, m_theirs);
 }
 
-void MergeWindow::showState(const QString& note)
+void MergeWindow::enableSave()
 {
-    std::size_t changes = 0;
-    std::size_t open = 0;
-    bool selectedConflict = false;
-    for (QTreeWidgetItem* item : rowItems()) {
-        ++changes;
-        open += isOpenConflict(item) ? 1 : 0;
-        const bool chosen = item->isSelected() || (item->parent() && item->parent()->isSelected());
-        selectedConflict = selectedConflict || (chosen && isConflict(item));
-    }
-    m_takeOurs->setEnabled(selectedConflict);
-    m_takeTheirs->setEnabled(selectedConflict);
-    m_next->setEnabled(m_merge.has_value());
-
     // Save Merge waits for every conflict, and for something to write
     QString refusal;
     if (!m_merge)
@@ -514,6 +516,22 @@ void MergeWindow::showState(const QString& note)
     m_save->setToolTip(refusal.isEmpty() ? QStringLiteral("Writes the merged records into this image as one save; Undo "
                                                           "Save takes the whole merge back (Alt+S)")
                                          : refusal);
+}
+
+void MergeWindow::showState(const QString& note)
+{
+    std::size_t changes = 0;
+    std::size_t open = 0;
+    bool selectedConflict = false;
+    for (QTreeWidgetItem* item : rowItems()) {
+        ++changes;
+        open += isOpenConflict(item) ? 1 : 0;
+        const bool chosen = item->isSelected() || (item->parent() && item->parent()->isSelected());
+        selectedConflict = selectedConflict || (chosen && isConflict(item));
+    }
+    m_takeOurs->setEnabled(selectedConflict);
+    m_takeTheirs->setEnabled(selectedConflict);
+    m_next->setEnabled(m_merge.has_value());
 
     if (m_otherPath.isEmpty())
         return;
@@ -552,6 +570,7 @@ void MergeWindow::MergeSave_Click()
     const ImageDiff diff = diffImages(m_ours, *image);
     std::vector<ExpectedWrite> writes;
     QStringList labels;
+    EntryTexts entries;
     auto add = [&](const KeyedTable* keyed, int index) {
         const Table& table = *keyed->table;
         if (std::any_of(writes.begin(), writes.end(), [&](const ExpectedWrite& w) { return w.table == &table && w.index == index; }))
@@ -561,7 +580,7 @@ void MergeWindow::MergeSave_Click()
         if (!ours || !now)
             return;
         writes.push_back({&table, index, Bytes(ours->begin(), ours->end()), Bytes(now->begin(), now->end())});
-        labels << entryText(table, index);
+        labels << entries.text(table, index);
     };
     for (const FieldDifference& d : diff.fields)
         add(d.table, d.index);

@@ -65,6 +65,9 @@ private:
     bool isConflict(const QTreeWidgetItem* item) const;
     // The merged image, refused while a conflict is open.
     Result<Bytes> merged() const;
+    // Save Merge greyed, its tool tip saying why, while a conflict is open or nothing is left to write.
+    void enableSave();
+    // The buttons for the rows selected, and the status line: `note`, else the count of conflicts.
     void showState(const QString& note = {});
     void rememberSettled();
 
