@@ -292,6 +292,71 @@ void BM_ProcessImport500Fields(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessImport500Fields)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Three images for a merge: the sample as base, and two sides that each change
+// every record of every table, in different fields (the first byte of each
+// record on one side, the last on the other; a table of one field, one side
+// its even entries, the other its odd ones), so that the merge is clean.
+struct MergeFixture {
+    fs::path base = fixture().image;
+    fs::path ours = fixture().folder / "ours.sfc";
+    fs::path theirs = fixture().folder / "theirs.sfc";
+    fs::path merged = fixture().folder / "merged.sfc";
+
+    MergeFixture()
+    {
+        Bytes a = makeSampleImage();
+        Bytes b = a;
+        for (const KeyedTable& t : keyedTables()) {
+            const Table& table = *t.table;
+            const bool oneField = t.fields.size() == 1;
+            for (int i = 0; i < table.count; ++i) {
+                const std::size_t at = table.base + std::size_t(i) * table.recordSize;
+                if (!oneField || i % 2 == 0)
+                    a[at] ^= 0x01;
+                if (!oneField || i % 2 == 1)
+                    b[at + table.recordSize - 1] ^= 0x01;
+            }
+        }
+        for (const auto& [path, bytes] : {std::pair{&ours, &a}, std::pair{&theirs, &b}})
+            std::ofstream(*path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    }
+};
+
+MergeFixture& mergeFixture()
+{
+    static MergeFixture f;
+    return f;
+}
+
+// The merge of two images with every table changed on both sides, against the
+// diff of the same two images: each a whole run of the tool.
+void BM_ProcessMergeEveryTable(benchmark::State& state)
+{
+    const MergeFixture& m = mergeFixture();
+    for (auto _ : state)
+        if (runTool({"merge", m.base.string(), m.ours.string(), m.theirs.string(), "--output", m.merged.string(), "--force"}) != 0)
+            state.SkipWithError("merge failed");
+}
+BENCHMARK(BM_ProcessMergeEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProcessDiffEveryTable(benchmark::State& state)
+{
+    const MergeFixture& m = mergeFixture();
+    for (auto _ : state)
+        if (runTool({"diff", m.ours.string(), m.theirs.string()}) != 1)
+            state.SkipWithError("diff failed");
+}
+BENCHMARK(BM_ProcessDiffEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The text git diff shows of one image, taken twice a diff.
+void BM_ProcessTextconv(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (runTool({"textconv", fixture().image.string()}) != 0)
+            state.SkipWithError("textconv failed");
+}
+BENCHMARK(BM_ProcessTextconv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The Windows build, timed under Wine beside the native one where
 // VELDRA_WINE_CLI names it (./forge bench does): the whole process as a
 // Windows user's script would start it, Wine's start included.

@@ -10,6 +10,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
 {
     std::vector<std::unique_ptr<Command>> commands;
     for (auto make : {makeTablesCommand, makeDumpCommand, makeGetCommand, makeSetCommand, makeImportCommand, makeDiffCommand,
+                      makeMergeCommand, makeMergeDriverCommand, makeTextconvCommand,
                       makeInfoCommand, makeChecksumCommand, makeStripHeaderCommand, makePatchCommand, makeHistoryCommand,
                       makeUndoCommand, makeRedoCommand, makeRestoreCommand})
         commands.push_back(make());

@@ -9,6 +9,10 @@ std::unique_ptr<Command> makeGetCommand();
 std::unique_ptr<Command> makeSetCommand();
 std::unique_ptr<Command> makeImportCommand();
 std::unique_ptr<Command> makeDiffCommand();
+// three-way merges, and git's merge driver and text conversion
+std::unique_ptr<Command> makeMergeCommand();
+std::unique_ptr<Command> makeMergeDriverCommand();
+std::unique_ptr<Command> makeTextconvCommand();
 // image facts, the internal checksum, copier headers and patches
 std::unique_ptr<Command> makeInfoCommand();
 std::unique_ptr<Command> makeChecksumCommand();

@@ -82,12 +82,12 @@ private:
             out += changeLine(d, withLabels) + "\n";
         for (const UnshownDifference& d : diff.unshown)
             out += std::string(d.table->key()) + "[" + std::to_string(d.index) + "]: bytes differ that no field shows, "
-                   + runText(d.bytes) + "\n";
+                   + byteRunText(d.bytes) + "\n";
         for (const MissingEntries& m : diff.missing)
             out += std::string(m.table->key()) + entries(m) + ": only in " + (m.onlyInA ? "A" : "B") + ", past the end of "
-                   + (m.onlyInA ? "B" : "A") + ", " + runText(m.bytes) + "\n";
+                   + (m.onlyInA ? "B" : "A") + ", " + byteRunText(m.bytes) + "\n";
         for (const ByteRun& run : diff.outside)
-            out += "outside tables: " + runText(run) + "\n";
+            out += "outside tables: " + byteRunText(run) + "\n";
         return out;
     }
 

@@ -27,10 +27,12 @@ set(VELDRA_CLI_SOURCES
   import_text.cpp
   json_import.cpp
   json_value.h
+  merge_command.cpp
   patch_command.cpp
   restore_command.cpp
   set_command.cpp
   std_output.cpp
   std_output.h
   tables_command.cpp
+  textconv_command.cpp
 )

@@ -31,7 +31,7 @@ std::string changeLine(const FieldDifference& difference, bool withLabels)
                       withLabels);
 }
 
-std::string runText(const ByteRun& run)
+std::string byteRunText(const ByteRun& run)
 {
     const std::uint64_t n = run.last - run.first + 1;
     return hexWord(run.first, 6) + "-" + hexWord(run.last, 6) + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)");
@@ -71,7 +71,7 @@ std::string runBytes(const ByteRun& run, std::span<const std::uint8_t> image)
 std::string conflictLine(const ByteMerge& run, std::span<const std::uint8_t> base, std::span<const std::uint8_t> ours,
                          std::span<const std::uint8_t> theirs)
 {
-    return "bytes " + runText(run.bytes) + ": base " + runBytes(run.bytes, base) + ", ours "
+    return "bytes " + byteRunText(run.bytes) + ": base " + runBytes(run.bytes, base) + ", ours "
            + runBytes(run.bytes, ours) + ", theirs " + runBytes(run.bytes, theirs);
 }
 

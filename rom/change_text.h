@@ -24,7 +24,7 @@ std::string changeLine(const KeyedTable& table, int index, const FieldChange& ch
 std::string changeLine(const FieldDifference& difference, bool withLabels = false);
 
 // A run of bytes by address: "0x0C4900-0x0C4916 (23 bytes)".
-std::string runText(const ByteRun& run);
+std::string byteRunText(const ByteRun& run);
 
 // One conflict of a merge as the tool prints it, the three values in the
 // Shown style, a list value with its entry's label:

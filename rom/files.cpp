@@ -18,6 +18,10 @@ Result<std::vector<std::uint8_t>> readWholeFile(const fs::path& path, std::uint6
     if (!file)
         return R::failure("cannot read " + name + ": " + file.error());
     std::vector<std::uint8_t> bytes;
+    // room for the whole file at once (a merge reads three images): the size
+    // told is only a hint, the reads below decide
+    if (const auto size = openFileSize(file->get()); size && *size <= limit)
+        bytes.reserve(static_cast<std::size_t>(*size));
     std::uint8_t chunk[1 << 16];
     std::size_t n = 0;
     while ((n = std::fread(chunk, 1, sizeof chunk, file->get())) > 0) {

@@ -12,12 +12,9 @@ struct Span {
     std::uint64_t end;  // one past the last byte
 };
 
-// The bytes covered by the tables, sorted and merged.
-std::vector<Span> tableSpans()
+// Spans sorted, those that meet or overlap joined.
+std::vector<Span> joined(std::vector<Span> spans)
 {
-    std::vector<Span> spans;
-    for (const KeyedTable& t : keyedTables())
-        spans.push_back({t.table->base, t.table->base + std::uint64_t(t.table->count) * t.table->recordSize});
     std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.begin < y.begin; });
     std::vector<Span> merged;
     for (const Span& s : spans) {
@@ -27,6 +24,15 @@ std::vector<Span> tableSpans()
             merged.push_back(s);
     }
     return merged;
+}
+
+// The bytes covered by the tables.
+std::vector<Span> tableSpans()
+{
+    std::vector<Span> spans;
+    for (const KeyedTable& t : keyedTables())
+        spans.push_back({t.table->base, t.table->base + std::uint64_t(t.table->count) * t.table->recordSize});
+    return joined(std::move(spans));
 }
 
 void addRuns(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, std::uint64_t begin, std::uint64_t end,
@@ -106,6 +112,26 @@ ImageDiff diffImages(std::span<const std::uint8_t> a, std::span<const std::uint8
     if (from < size)
         addRuns(a, b, from, size, diff.outside);
     return diff;
+}
+
+std::vector<ByteRun> bytesOutsideRecords(std::uint64_t size)
+{
+    std::vector<Span> spans;
+    for (const KeyedTable& t : keyedTables()) {
+        const Table& table = *t.table;
+        if (const int whole = wholeRecords(table, size); whole > 0)
+            spans.push_back({table.base, table.base + std::uint64_t(whole) * table.recordSize});
+    }
+    std::vector<ByteRun> outside;
+    std::uint64_t from = 0;
+    for (const Span& s : joined(std::move(spans))) {
+        if (s.begin > from)
+            outside.push_back({from, s.begin - 1});
+        from = std::max(from, s.end);
+    }
+    if (from < size)
+        outside.push_back({from, size - 1});
+    return outside;
 }
 
 std::vector<ByteRun> differingBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)

@@ -26,6 +26,11 @@ struct ByteRun {
     std::uint64_t last;
 };
 
+// The runs of an image of `size` bytes that no whole record of a table
+// covers, in order: the bytes outside the tables, and those of a record that
+// the image ends within.
+std::vector<ByteRun> bytesOutsideRecords(std::uint64_t size);
+
 // A record whose bytes differ although every field reads the same (a name
 // whose bytes the codec shows alike, such as the two apostrophes).
 struct UnshownDifference {

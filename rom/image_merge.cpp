@@ -128,37 +128,6 @@ Change changeUnder(const Bytes& mask, std::span<const std::uint8_t> base, std::s
     return c;
 }
 
-// The records of `table` that an image of `size` bytes holds whole.
-int wholeRecords(const Table& table, std::uint64_t size)
-{
-    if (table.base >= size)
-        return 0;
-    return static_cast<int>(std::min<std::uint64_t>(table.count, (size - table.base) / table.recordSize));
-}
-
-// The bytes of the whole records, sorted and joined.
-struct Span {
-    std::uint64_t begin;
-    std::uint64_t end;
-};
-
-std::vector<Span> recordSpans(std::uint64_t size)
-{
-    std::vector<Span> spans;
-    for (const KeyedTable& t : keyedTables())
-        if (const int n = wholeRecords(*t.table, size); n > 0)
-            spans.push_back({t.table->base, t.table->base + std::uint64_t(n) * t.table->recordSize});
-    std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.begin < y.begin; });
-    std::vector<Span> joined;
-    for (const Span& s : spans) {
-        if (!joined.empty() && s.begin <= joined.back().end)
-            joined.back().end = std::max(joined.back().end, s.end);
-        else
-            joined.push_back(s);
-    }
-    return joined;
-}
-
 // The bits of the byte at `address` that merge as bytes: all of them outside
 // the records, a record's undeclared bits inside one.
 std::uint8_t bytewiseBits(std::uint64_t address, std::uint64_t size)
@@ -304,12 +273,8 @@ Result<ImageMerge> mergeImages(std::span<const std::uint8_t> base, std::span<con
             mergeRecord(merge, t, i, *rb, *ro, *rt, std::uint64_t(rb->data() - base.data()));
         }
     }
-    std::uint64_t from = 0;
-    for (const Span& s : recordSpans(base.size())) {
-        addBytes(merge.outside, base, ours, theirs, from, s.begin);
-        from = std::max(from, s.end);
-    }
-    addBytes(merge.outside, base, ours, theirs, from, base.size());
+    for (const ByteRun& run : bytesOutsideRecords(base.size()))
+        addBytes(merge.outside, base, ours, theirs, run.first, run.last + 1);
     joinRuns(merge.outside);
     return merge;
 }

@@ -1,5 +1,7 @@
 #include "rom/record_io.h"
 
+#include <algorithm>
+
 namespace {
 
 // where the record starts in bytes of `size`, if it lies whole within them
@@ -38,4 +40,11 @@ Result<std::span<std::uint8_t>> writableRecordIn(std::span<std::uint8_t> image, 
     if (!at)
         return Result<std::span<std::uint8_t>>::failure(at.error());
     return image.subspan(*at, table.recordSize);
+}
+
+int wholeRecords(const Table& table, std::uint64_t size)
+{
+    if (table.base >= size)
+        return 0;
+    return static_cast<int>(std::min<std::uint64_t>(table.count, (size - table.base) / table.recordSize));
 }

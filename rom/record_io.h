@@ -18,5 +18,7 @@ Result<Bytes> readRecord(const RomImage& image, const Table& table, int index);
 // The bytes of entry `index` of `table` in the bytes of a whole image: refused
 // for an entry outside the table or one that the bytes end before.
 Result<std::span<const std::uint8_t>> recordIn(std::span<const std::uint8_t> image, const Table& table, int index);
+// How many entries of `table`, from the first, an image of `size` bytes holds whole.
+int wholeRecords(const Table& table, std::uint64_t size);
 // The same, to change the record in place.
 Result<std::span<std::uint8_t>> writableRecordIn(std::span<std::uint8_t> image, const Table& table, int index);

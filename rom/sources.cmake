@@ -83,6 +83,8 @@ set(VELDRA_CORE_SOURCES
   image_merge.h
   label_data.cpp
   label_data.h
+  merge_jobs.cpp
+  merge_jobs.h
   numeric_text.cpp
   numeric_text.h
   patch_jobs.cpp

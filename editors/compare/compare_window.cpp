@@ -13,6 +13,7 @@
 #include "rom/identity.h"
 #include "rom/image_facts.h"
 #include "rom/image_diff.h"
+#include "rom/image_facts_text.h"
 #include "rom/record_io.h"
 
 #include <QEvent>
@@ -201,7 +202,7 @@ void CompareWindow::listDifferences()
             if (d.table != &table)
                 continue;
             rows.push_back({Row::Kind::Unshown, &table, d.index});
-            texts << entryOf(d.index) + QStringLiteral("bytes differ that no field shows: ") + qs(runText(d.bytes));
+            texts << entryOf(d.index) + QStringLiteral("bytes differ that no field shows: ") + qs(byteRunText(d.bytes));
         }
         for (const MissingEntries& m : diff.missing) {
             if (m.table != &table)
@@ -211,7 +212,7 @@ void CompareWindow::listDifferences()
                                                     : QStringLiteral("entries %1..%2").arg(m.first).arg(m.last);
             texts << title + kDot + which + kDot
                          + (m.onlyInA ? QStringLiteral("only in this image: ") : QStringLiteral("only in the other image: "))
-                         + qs(runText(m.bytes));
+                         + qs(byteRunText(m.bytes));
         }
         if (rows.size() > headingAt) {
             const int count = int(rows.size() - headingAt);
@@ -225,7 +226,7 @@ void CompareWindow::listDifferences()
         texts << QStringLiteral("Outside all tables (%1)").arg(diff.outside.size());
         for (const ByteRun& run : diff.outside) {
             rows.push_back({Row::Kind::Outside});
-            texts << QStringLiteral("Outside all tables") + kDot + qs(runText(run));
+            texts << QStringLiteral("Outside all tables") + kDot + qs(byteRunText(run));
         }
         differences += int(diff.outside.size());
     }

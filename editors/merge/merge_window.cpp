@@ -327,7 +327,7 @@ void MergeWindow::listMerge()
             for (std::size_t i = 0; i < m_merge->outside.size(); ++i) {
                 const ByteRun& run = m_merge->outside[i].bytes;
                 showResult(addRow(heading, {Row::Kind::Bytes, i},
-                                  {qs(runText(run)), runBytes(m_base, run), runBytes(m_ours, run), runBytes(m_theirs, run)}));
+                                  {qs(byteRunText(run)), runBytes(m_base, run), runBytes(m_ours, run), runBytes(m_theirs, run)}));
             }
         }
     }
@@ -591,7 +591,7 @@ void MergeWindow::MergeSave_Click()
     if (!diff.outside.empty()) {
         QStringList runs;
         for (const ByteRun& run : diff.outside)
-            runs << qs(runText(run));
+            runs << qs(byteRunText(run));
         const QString question =
             QStringLiteral("The merge also changes bytes outside all tables (%1). Save Merge keeps only the tables' "
                            "records in this image's history, so those bytes stay as this image has them (veldra-cli "
