@@ -40,7 +40,7 @@ void AppShell::acceptImage(const QString& path)
     else if (auto* bar = m_main->findChild<QStatusBar*>())
         bar->clearMessage();
     m_romPath = path;
-    // the open windows that show the image (the grid, Image Info, the compare) follow it
+    // the open windows that show the image (the grid, Image Info, the compare, the merge) follow it
     emit imageAccepted(path);
 }
 

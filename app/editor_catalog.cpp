@@ -18,6 +18,7 @@
 #include "editors/grid/grid_window.h"
 #include "editors/items/consumables_window.h"
 #include "editors/items/item2_window.h"
+#include "editors/merge/merge_window.h"
 #include "editors/sprites/sprite_window.h"
 
 namespace {
@@ -57,5 +58,6 @@ void registerWindows(WindowRegistry& registry, EditorHost& host)
     registry.add(QStringLiteral("HistorySettings"), [&host] { return new HistorySettingsWindow(host); });
     registry.add(QStringLiteral("Grid"), [&host] { return createGridWindow(host); });
     registry.add(QStringLiteral("Compare"), [&host] { return createCompareWindow(host); });
+    registry.add(QStringLiteral("Merge"), [&host] { return createMergeWindow(host); });
     registry.add(QStringLiteral("Emulator"), [] { return new EmulatorDialog; });
 }

@@ -9,6 +9,7 @@
 #include "editors/common/history_notifier.h"
 #include "editors/compare/compare_window.h"
 #include "editors/grid/grid_model.h"
+#include "editors/merge/merge_window.h"
 #include "editors/grid/grid_window.h"
 #include "rom/entry_names.h"
 #include "rom/image_facts_text.h"
@@ -26,6 +27,9 @@ void ToolsActions::addTo(QMenu* tools)
     m_compare = tools->addAction(QStringLiteral("Compare With..."));
     m_compare->setObjectName(QStringLiteral("Compare"));
     connect(m_compare, &QAction::triggered, this, &ToolsActions::Compare_Click);
+    m_merge = tools->addAction(QStringLiteral("Merge..."));
+    m_merge->setObjectName(QStringLiteral("Merge"));
+    connect(m_merge, &QAction::triggered, this, &ToolsActions::Merge_Click);
     m_run = tools->addAction(QStringLiteral("Run in Emulator"));
     m_run->setObjectName(QStringLiteral("RunInEmulator"));
     m_run->setShortcut(Qt::Key_F5);
@@ -43,7 +47,7 @@ void ToolsActions::addSettingsTo(QMenu* settings)
 
 void ToolsActions::setImageLoaded(bool loaded)
 {
-    for (QAction* action : {m_compare, m_run})
+    for (QAction* action : {m_compare, m_merge, m_run})
         if (action)
             action->setEnabled(loaded);
 }
@@ -68,6 +72,29 @@ void ToolsActions::Compare_Click()
     // a refused file opens no window
     auto* window = qobject_cast<CompareWindow*>(m_shell.showWindow(QStringLiteral("Compare")));
     if (window && !window->compareWith(other))
+        delete window;  // at once: the registry forgets it
+}
+
+void ToolsActions::Merge_Click()
+{
+    if (m_shell.romPath().isEmpty())
+        return;
+    // the image being edited is "ours": the base it and the other were made from, then the other
+    const QString filters = QStringLiteral("SNES images (*.smc *.sfc);;All files (*)");
+    const QString base = m_shell.platform().chooseOpenFile(m_window, QStringLiteral("Merge: the Base Image"), filters);
+    if (base.isEmpty())
+        return;
+    const QString other = m_shell.platform().chooseOpenFile(m_window, QStringLiteral("Merge: the Other Image"), filters);
+    if (other.isEmpty())
+        return;
+    if (auto* open = qobject_cast<MergeWindow*>(m_shell.windows().find(QStringLiteral("Merge")))) {
+        if (open->mergeWith(base, other))
+            m_shell.showWindow(QStringLiteral("Merge"));
+        return;
+    }
+    // refused files open no window
+    auto* window = qobject_cast<MergeWindow*>(m_shell.showWindow(QStringLiteral("Merge")));
+    if (window && !window->mergeWith(base, other))
         delete window;  // at once: the registry forgets it
 }
 

@@ -7,7 +7,7 @@ class QAction;
 class QMenu;
 class QWidget;
 
-// Tools > Compare With... and Run in Emulator, and Settings > Emulator...
+// Tools > Compare With..., Merge... and Run in Emulator, and Settings > Emulator...
 class ToolsActions : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +19,7 @@ public:
     void setImageLoaded(bool loaded);
 
     void Compare_Click();
+    void Merge_Click();
     void RunInEmulator_Click();
     void EmulatorSettings_Click();
 
@@ -26,5 +27,6 @@ private:
     ShellHost& m_shell;
     QWidget* m_window;
     QAction* m_compare = nullptr;
+    QAction* m_merge = nullptr;
     QAction* m_run = nullptr;
 };

@@ -87,6 +87,8 @@ set(VELDRA_EDITORS_SOURCES
   items/item2_window.h
   items/item_flag_boxes.cpp
   items/item_flag_boxes.h
+  merge/merge_window.cpp
+  merge/merge_window.h
   sprites/sprite_window.cpp
   sprites/sprite_window.h
 )

@@ -2,6 +2,7 @@
 // veldra-forge-screenshots FOLDER
 #include "app/app_shell.h"
 #include "editors/compare/compare_window.h"
+#include "editors/merge/merge_window.h"
 #include "app/main_window.h"
 #include "app/quiet_platform.h"
 #include "rom/sample_image.h"
@@ -89,8 +90,9 @@ int main(int argc, char** argv)
             ok = save(info, folder, QStringLiteral("imageinfo")) && ok;
     }
     // Tools > Compare With..., against a copy with a few values changed
+    const QString base = work.filePath(QStringLiteral("base.sfc"));
     const QString other = work.filePath(QStringLiteral("changed.sfc"));
-    if (QFile::copy(image, other)) {
+    if (QFile::copy(image, base) && QFile::copy(image, other)) {
         const RomImage changed(other.toStdString());
         const auto poke = [&changed](const Table& table, int index, int offset, std::uint8_t by) {
             const std::uint32_t at = table.base + std::uint32_t(index) * table.recordSize + std::uint32_t(offset);
@@ -109,6 +111,20 @@ int main(int argc, char** argv)
             if (auto* list = compare->findChild<QListWidget*>(QStringLiteral("CompareList")))
                 list->setCurrentRow(1);
             ok = save(compare, folder, QStringLiteral("compare")) && ok;
+        } else {
+            ok = false;
+        }
+        // Tools > Merge..., the copy merged over the base into the image
+        // loaded, which changed one of the copy's fields otherwise
+        const RomImage ours(image.toStdString());
+        const std::uint32_t attack = tables::weapons.base + 4 * tables::weapons.recordSize;
+        (void)ours.write(attack, Bytes{std::uint8_t(ours.read(attack, 1).value()[0] + 9)});
+        auto* merge = qobject_cast<MergeWindow*>(shell.showWindow(QStringLiteral("Merge")));
+        if (merge && merge->mergeWith(base, other)) {
+            // the conflict selected, as Next Conflict leaves it
+            if (auto* next = merge->findChild<QAbstractButton*>(QStringLiteral("NextConflict")))
+                next->click();
+            ok = save(merge, folder, QStringLiteral("merge")) && ok;
         } else {
             ok = false;
         }
