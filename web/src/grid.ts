@@ -112,7 +112,7 @@ export class Grid {
     this.rowList = Array.from(this.element.tBodies[0].rows);
     this.activeCell = null;
     this.editing = null;
-    this.refusedCells.clear();
+    this.refusedSet.clear();
     this.setActive(this.rowList[0]?.cells[1] ?? this.element.tHead!.rows[0].cells[0]);
     this.pending = { names, rows, next: first };
     this.rowValues = rows.slice();
@@ -217,7 +217,7 @@ export class Grid {
     this.rowValues[index] = cells;
     const row = this.rowList[index];
     // a row with neither the editor nor a refused cell is compared as values alone
-    const plain = !this.refusedCells.size && this.editing?.parentElement !== row;
+    const plain = !this.refusedSet.size && this.editing?.parentElement !== row;
     cells.forEach((cell, c) => {
       // a cell whose value stays is left as it is (a batch fills hundreds of rows)
       if (plain && before && before[c] === cell) return;
@@ -251,7 +251,7 @@ export class Grid {
   private rowValues: (Cell[] | null)[] = [];
   private editing: HTMLTableCellElement | null = null;
   // the cells marked refused (few): a row without any is compared as values alone
-  private readonly refusedCells = new Set<HTMLTableCellElement>();
+  private readonly refusedSet = new Set<HTMLTableCellElement>();
 
   private editorOf(td: HTMLTableCellElement): HTMLInputElement | null {
     return td.querySelector<HTMLInputElement>('input.editor');
@@ -397,7 +397,7 @@ export class Grid {
 
   // The cells that hold text the core refused: it is not in the image.
   refusedCells(): { table: string; index: number; key: string; text: string }[] {
-    return Array.from(this.element.querySelectorAll<HTMLTableCellElement>('td[data-refused]'), (td) => ({
+    return Array.from(this.refusedSet, (td) => ({
       table: td.dataset.table ?? '',
       index: Number(td.dataset.index),
       key: td.dataset.key ?? '',
@@ -704,12 +704,12 @@ export class Grid {
       element?.setAttribute('aria-invalid', 'true');
       element?.setAttribute('aria-describedby', note.id);
     }
-    this.refusedCells.add(td);
+    this.refusedSet.add(td);
   }
 
   private clearRefusal(td: HTMLTableCellElement): void {
     if (!td.hasAttribute('aria-invalid')) return;
-    this.refusedCells.delete(td);
+    this.refusedSet.delete(td);
     delete td.dataset.refused;
     for (const element of [td, this.editorOf(td)]) {
       element?.removeAttribute('aria-invalid');
