@@ -397,7 +397,7 @@ export class Grid {
 
   // The cells that hold text the core refused: it is not in the image.
   refusedCells(): { table: string; index: number; key: string; text: string }[] {
-    return Array.from(this.refusedSet, (td) => ({
+    return Array.from(this.element.querySelectorAll<HTMLTableCellElement>('td[data-refused]'), (td) => ({
       table: td.dataset.table ?? '',
       index: Number(td.dataset.index),
       key: td.dataset.key ?? '',

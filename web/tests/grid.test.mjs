@@ -35,7 +35,17 @@ async function freshPage(table = 'enemy-stats') {
   await chooseTable(page, table);
 }
 
-const image = async () => (await downloadFrom(page, 'Download image', files.dir)).bytes;
+// the image as downloaded; the question asked while cells hold refused text
+// (the download leaves that text out) is answered yes
+const image = async () => {
+  const accept = (dialog) => dialog.accept();
+  page.on('dialog', accept);
+  try {
+    return (await downloadFrom(page, 'Download image', files.dir)).bytes;
+  } finally {
+    page.off('dialog', accept);
+  }
+};
 const toolValue = (table, index, key) => JSON.parse(tool('get', sample, table, String(index), '--json').out).values[key];
 // where focus is: the entry (null in the header row) and the field (null on the entry's name)
 const focused = () => page.evaluate(() => {
@@ -73,8 +83,10 @@ describe('the page\'s grid', () => {
     assert.equal(inGrid, 1);
     assert.ok(presses <= 10, `${presses} Tab presses from Filter to Download image`);
 
+    // Tab from Filter (past the controls beside it) into the grid
     await page.getByLabel('Filter').focus();
-    await page.keyboard.press('Tab');
+    for (let i = 0; i < 5 && !(await page.evaluate(() => !!document.activeElement.closest('#grid'))); i++)
+      await page.keyboard.press('Tab');
     const moves = [
       [null, { index: 0, key: fields[0] }],
       ['ArrowRight', { index: 0, key: fields[1] }],
