@@ -31,6 +31,8 @@
 #include "rom/image_facts.h"
 #include "rom/image_facts_text.h"
 #include "rom/image_jobs.h"
+#include "rom/image_merge.h"
+#include "rom/record_io.h"
 #include "rom/patch_jobs.h"
 #include "rom/relative_value.h"
 #include "rom/user_labels.h"
@@ -45,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -835,6 +838,286 @@ double memoryBytes() { return double(__builtin_wasm_memory_size(0)) * 65536.0; }
 
 }  // namespace
 
+// ---- compare and merge ----
+namespace {
+
+// The other side of a compare: an image, or the image being edited with a
+// patch applied (made once, so that the values taken from it leave the list).
+struct CompareSide {
+    std::string name;
+    Bytes bytes;
+    bool patch = false;
+};
+std::optional<CompareSide> compared;
+
+// What the compare lists, grouped by table as the desktop's compare window
+// lists it: each field that differs with its line, the bytes no field shows,
+// the entries one image lacks, the runs outside every table.
+std::string compareList()
+{
+    if (!compared)
+        return text(refused("nothing is compared"));
+    const ImageDiff diff = diffImages(session.image, compared->bytes);
+    Json groups = Json::array();
+    std::size_t count = 0;
+    for (const KeyedTable& table : keyedTables()) {
+        Json items = Json::array();
+        for (const FieldDifference& d : diff.fields) {
+            if (d.table != &table)
+                continue;
+            const bool typeOrValue = std::any_of(diff.fields.begin(), diff.fields.end(), [&d](const FieldDifference& o) {
+                return o.table == d.table && o.index == d.index && tellsChestWord(*o.field);
+            });
+            if (!listsChange(*d.field, typeOrValue))
+                continue;
+            items.push_back(Json{{"index", d.index},
+                                 {"key", d.field->key},
+                                 {"entry", shownEntryName(*table.table, d.index)},
+                                 {"text", changeLine(FieldChange{d.field, d.a, d.b, d.labelA, d.labelB}, ValueStyle::Compare)},
+                                 {"take", true}});
+        }
+        for (const UnshownDifference& d : diff.unshown)
+            if (d.table == &table)
+                items.push_back(Json{{"index", d.index},
+                                     {"entry", shownEntryName(*table.table, d.index)},
+                                     {"text", "bytes differ that no field shows: " + byteRunText(d.bytes)},
+                                     {"take", false}});
+        for (const MissingEntries& m : diff.missing)
+            if (m.table == &table)
+                items.push_back(Json{{"index", m.first},
+                                     {"entry", m.first == m.last ? "entry " + std::to_string(m.first)
+                                                                 : "entries " + std::to_string(m.first) + ".." + std::to_string(m.last)},
+                                     {"text", (m.onlyInA ? "only in this image: " : "only in the other image: ") + byteRunText(m.bytes)},
+                                     {"take", false}});
+        if (items.empty())
+            continue;
+        count += items.size();
+        groups.push_back(Json{{"key", table.key()}, {"caption", tableCaption(*table.table)}, {"items", std::move(items)}});
+    }
+    if (!diff.outside.empty()) {
+        Json items = Json::array();
+        for (const ByteRun& run : diff.outside)
+            items.push_back(Json{{"text", byteRunText(run)}, {"take", false}});
+        count += items.size();
+        groups.push_back(Json{{"key", ""}, {"caption", "Outside all tables"}, {"items", std::move(items)}});
+    }
+    const std::string other = compared->patch ? "the patched image (" + compared->name + ")" : compared->name;
+    std::string summary;
+    if (count == 0 && !diff.sizesDiffer)
+        summary = "No differences: this image and " + other + " hold the same bytes.";
+    else
+        summary = std::to_string(count) + (count == 1 ? " difference" : " differences") + " between this image and " + other + ".";
+    if (diff.sizesDiffer)
+        summary += " File size: " + std::to_string(session.image.size()) + " -> " + std::to_string(compared->bytes.size()) + " bytes.";
+    return text(Json{{"ok", true}, {"summary", summary}, {"groups", std::move(groups)}});
+}
+
+// Compares the image being edited with another image, or with itself patched
+// by a BPS or IPS patch; refused, with the reason, for a file that is neither
+// the game's image nor a patch that applies to this image.
+std::string compareWith(const std::string& name, const val& array)
+{
+    Bytes bytes = bytesOf(array);
+    CompareSide side{name, {}, false};
+    if (patchFormatFromExtension(fs::path(name)) || patchFormatOf(bytes)) {
+        auto patched = patchedImage(session.image, bytes);
+        if (!patched)
+            return text(refused(name + " cannot be applied to this image: " + patched.error() + ". Nothing was compared."));
+        side.bytes = std::move(patched.value());
+        side.patch = true;
+    } else if (isGameImage(bytes)) {
+        side.bytes = std::move(bytes);
+    } else if (hasCopierHeader(bytes) && isGameImage(std::span<const std::uint8_t>(bytes).subspan(kCopierHeaderSize))) {
+        side.bytes.assign(bytes.begin() + std::ptrdiff_t(kCopierHeaderSize), bytes.end());
+    } else {
+        return text(refused(name + " is not a Veldra Saga ROM; nothing was compared."));
+    }
+    compared = std::move(side);
+    return compareList();
+}
+
+// The other side's value of one field written into the image being edited, as
+// one step of the history (Take Value): only the field's own bytes, or bit.
+std::string takeValue(const std::string& key, int index, const std::string& fieldKey)
+{
+    if (!compared)
+        return text(refused("nothing is compared"));
+    const KeyedTable* table = tableByKey(key);
+    const KeyedField* field = table ? table->find(fieldKey) : nullptr;
+    if (!field)
+        return text(refused("no field " + key + "." + fieldKey));
+    const auto ours = recordIn(session.image, *table->table, index);
+    const auto theirs = recordIn(compared->bytes, *table->table, index);
+    if (!ours || !theirs)
+        return text(refused(!ours ? ours.error() : theirs.error()));
+    Bytes before(ours->begin(), ours->end());
+    Bytes after = before;
+    copyFieldValue(*field, after, *theirs);
+    if (after == before)
+        return text(Json{{"ok", true}, {"changed", false}});
+    std::vector<std::string> lines = changeLines(*table, index, before, after);
+    if (!keepStep({{table->table, index, std::move(before), std::move(after)}}, std::move(lines)))
+        return text(refused("the image does not hold what was compared; nothing was stored"));
+    return text(Json{{"ok", true}, {"changed", true}});
+}
+
+void endCompare() { compared.reset(); }
+
+// A merge in progress: the image being edited is ours, as it was when merged.
+struct MergeState {
+    std::string baseName, theirsName;
+    Bytes base, ours, theirs;
+    ImageMerge merge;
+};
+std::optional<MergeState> merging;
+
+std::string sideWord(MergeSide side) { return side == MergeSide::Ours ? "ours" : "theirs"; }
+
+std::string hexBytes(const Bytes& image, const ByteRun& run)
+{
+    std::string out;
+    for (std::uint64_t at = run.first; at <= run.last && at < run.first + 16; ++at)
+        out += (out.empty() ? "" : " ") + hexWord(image[at], 2).substr(2);
+    return out + (run.last - run.first >= 16 ? " ..." : "");
+}
+
+// Every changed field grouped by table, with base, ours, theirs and the result;
+// the conflicts marked and counted.
+std::string mergeList()
+{
+    if (!merging)
+        return text(refused("nothing is merged"));
+    const ImageMerge& m = merging->merge;
+    Json groups = Json::array();
+    const auto shown = [](const FieldMerge& f, const FieldValue& v, const std::string* label) {
+        return valueText(*f.field, v, label, ValueStyle::Shown);
+    };
+    for (const KeyedTable& table : keyedTables()) {
+        Json items = Json::array();
+        for (std::size_t i = 0; i < m.fields.size(); ++i) {
+            const FieldMerge& f = m.fields[i];
+            if (f.table != &table)
+                continue;
+            std::string result;
+            if (f.conflict && !f.settled)
+                result = "conflict";
+            else if (f.conflict)
+                result = (*f.settled == MergeSide::Ours ? shown(f, f.ours, f.oursLabel) : shown(f, f.theirs, f.theirsLabel))
+                         + " (" + sideWord(*f.settled) + ")";
+            else
+                result = (f.oursChanged ? shown(f, f.ours, f.oursLabel) : shown(f, f.theirs, f.theirsLabel))
+                         + (f.oursChanged && f.theirsChanged ? " (both)" : f.oursChanged ? " (ours)" : " (theirs)");
+            items.push_back(Json{{"kind", "field"},
+                                 {"at", i},
+                                 {"entry", shownEntryName(*table.table, f.index)},
+                                 {"path", fieldPath(table, f.index, *f.field)},
+                                 {"label", f.field->label},
+                                 {"base", shown(f, f.base, f.baseLabel)},
+                                 {"ours", shown(f, f.ours, f.oursLabel)},
+                                 {"theirs", shown(f, f.theirs, f.theirsLabel)},
+                                 {"result", result},
+                                 {"conflict", f.conflict},
+                                 {"open", f.conflict && !f.settled},
+                                 {"line", f.conflict ? conflictLine(f) : ""}});
+        }
+        if (!items.empty())
+            groups.push_back(Json{{"caption", tableCaption(*table.table)}, {"items", std::move(items)}});
+    }
+    Json items = Json::array();
+    for (std::size_t i = 0; i < m.outside.size(); ++i) {
+        const ByteMerge& r = m.outside[i];
+        const Bytes& from = r.settled ? (*r.settled == MergeSide::Ours ? merging->ours : merging->theirs) : merging->ours;
+        items.push_back(Json{{"kind", "bytes"},
+                             {"at", i},
+                             {"entry", ""},
+                             {"path", byteRunText(r.bytes)},
+                             {"label", ""},
+                             {"base", hexBytes(merging->base, r.bytes)},
+                             {"ours", hexBytes(merging->ours, r.bytes)},
+                             {"theirs", hexBytes(merging->theirs, r.bytes)},
+                             {"result", r.conflict && !r.settled ? "conflict"
+                                        : r.settled ? hexBytes(from, r.bytes) + " (" + sideWord(*r.settled) + ")"
+                                                    : "merged by byte"},
+                             {"conflict", r.conflict},
+                             {"open", r.conflict && !r.settled},
+                             {"line", r.conflict ? conflictLine(r, merging->base, merging->ours, merging->theirs) : ""}});
+    }
+    if (!items.empty())
+        groups.push_back(Json{{"caption", "Bytes no field covers"}, {"items", std::move(items)}});
+    return text(Json{{"ok", true},
+                     {"base", merging->baseName},
+                     {"theirs", merging->theirsName},
+                     {"changes", m.fields.size() + m.outside.size()},
+                     {"conflicts", m.conflicts()},
+                     {"open", m.open()},
+                     {"groups", std::move(groups)}});
+}
+
+// Merges the image being edited (ours) with `theirs` over `base`; refused,
+// with the core's reason, for files that are not images of the game or
+// images of different sizes.
+std::string mergeWith(const std::string& baseName, const val& baseBytes, const std::string& theirsName,
+                      const val& theirsBytes)
+{
+    MergeState state{baseName, theirsName, bytesOf(baseBytes), session.image, bytesOf(theirsBytes), {}};
+    for (const auto& [name, bytes] : {std::pair{&baseName, &state.base}, std::pair{&theirsName, &state.theirs}})
+        if (!isGameImage(*bytes))
+            return text(refused(*name + " is not a Veldra Saga ROM; nothing was merged."));
+    auto merge = mergeImages(state.base, state.ours, state.theirs);
+    if (!merge)
+        return text(refused("Nothing was merged: " + merge.error()));
+    state.merge = std::move(merge.value());
+    merging = std::move(state);
+    return mergeList();
+}
+
+// Settles one conflict (`kind` "field" or "bytes", `at` its place in the list) on a side.
+std::string settleMerge(const std::string& kind, int at, const std::string& side)
+{
+    if (!merging)
+        return text(refused("nothing is merged"));
+    const MergeSide chosen = side == "ours" ? MergeSide::Ours : MergeSide::Theirs;
+    ImageMerge& m = merging->merge;
+    if (kind == "field" && at >= 0 && std::size_t(at) < m.fields.size() && m.fields[std::size_t(at)].conflict)
+        settle(m, std::size_t(at), chosen);
+    else if (kind == "bytes" && at >= 0 && std::size_t(at) < m.outside.size() && m.outside[std::size_t(at)].conflict)
+        m.outside[std::size_t(at)].settled = chosen;
+    else
+        return text(refused("no such conflict"));
+    return mergeList();
+}
+
+// The merged image stored as ONE step of the history: the runs of bytes it
+// changes, fields and bytes outside the tables alike. Refused while a conflict
+// is open, or when the image was edited since it was merged.
+std::string saveMerge()
+{
+    if (!merging)
+        return text(refused("Nothing is merged."));
+    const std::size_t open = merging->merge.open();
+    if (open > 0)
+        return text(refused("Settle the " + (open == 1 ? std::string("open conflict") : std::to_string(open) + " open conflicts")
+                            + " first (Take ours or Take theirs)."));
+    if (session.image != merging->ours)
+        return text(refused("The image was changed since it was merged: merge again. Nothing was written."));
+    auto merged = mergedImage(merging->merge, merging->base, merging->ours, merging->theirs);
+    if (!merged)
+        return text(refused("Not merged: " + merged.error()));
+    if (*merged == session.image)
+        return text(Json{{"ok", true}, {"changed", false}});
+    std::vector<std::string> lines{"merged " + merging->theirsName + " over " + merging->baseName};
+    for (std::string& line : differenceLines(session.image, *merged))
+        lines.push_back(std::move(line));
+    if (!keepStep(differingRuns(session.image, *merged), std::move(lines)))
+        return text(refused("the merged image could not be put in place; nothing was changed"));
+    merging.reset();
+    return text(Json{{"ok", true}, {"changed", true}});
+}
+
+void endMerge() { merging.reset(); }
+
+}  // namespace
+
 EMSCRIPTEN_BINDINGS(veldra_core)
 {
     emscripten::function("describeTables", &describeTables);
@@ -867,4 +1150,15 @@ EMSCRIPTEN_BINDINGS(veldra_core)
     emscripten::function("resumeImage", &resumeImage);
     emscripten::function("restoreOpened", &restoreOpened);
     emscripten::function("memoryBytes", &memoryBytes);
+    // compare and merge: the differences from another image or a patch, Take
+    // Value, a three-way merge saved as one step
+    emscripten::function("compareWith", &compareWith);
+    emscripten::function("compareList", &compareList);
+    emscripten::function("takeValue", &takeValue);
+    emscripten::function("endCompare", &endCompare);
+    emscripten::function("mergeWith", &mergeWith);
+    emscripten::function("mergeList", &mergeList);
+    emscripten::function("settleMerge", &settleMerge);
+    emscripten::function("saveMerge", &saveMerge);
+    emscripten::function("endMerge", &endMerge);
 }

@@ -100,7 +100,58 @@ interface RawCore {
   resumeImage(name: string, original: Uint8Array, steps: Uint8Array[], lines: string, applied: number): string;
   restoreOpened(): string;
   memoryBytes(): number;
+  // compare and merge
+  compareWith(name: string, bytes: Uint8Array): string;
+  compareList(): string;
+  takeValue(table: string, index: number, key: string): string;
+  endCompare(): void;
+  mergeWith(baseName: string, base: Uint8Array, theirsName: string, theirs: Uint8Array): string;
+  mergeList(): string;
+  settleMerge(kind: string, at: number, side: string): string;
+  saveMerge(): string;
+  endMerge(): void;
 }
+
+// The differences from the other side of a compare, grouped by table (the
+// runs outside every table in a group with an empty key); only a field's
+// difference can be taken.
+export interface CompareItem {
+  index?: number;
+  key?: string;
+  entry?: string;
+  text: string;
+  take: boolean;
+}
+export type CompareAnswer =
+  | { ok: true; summary: string; groups: { key: string; caption: string; items: CompareItem[] }[] }
+  | Refused;
+
+// One changed field (or run of bytes no field covers) of a merge.
+export interface MergeItem {
+  kind: 'field' | 'bytes';
+  at: number;
+  entry: string;
+  path: string;
+  label: string;
+  base: string;
+  ours: string;
+  theirs: string;
+  result: string;
+  conflict: boolean;
+  open: boolean;
+  line: string;
+}
+export type MergeAnswer =
+  | {
+      ok: true;
+      base: string;
+      theirs: string;
+      changes: number;
+      conflicts: number;
+      open: number;
+      groups: { caption: string; items: MergeItem[] }[];
+    }
+  | Refused;
 
 // A label set in use: its folder's name (empty for files chosen one by one)
 // and the label files it holds.
@@ -199,5 +250,36 @@ export class Core {
   // The enemy tables' entries named by the names in the image, or by the list again.
   showImageNames(shown: boolean): { ok: true } | Refused {
     return JSON.parse(this.raw.showImageNames(shown));
+  }
+
+  // ---- compare and merge ----
+  compareWith(name: string, bytes: Uint8Array): CompareAnswer {
+    return JSON.parse(this.raw.compareWith(name, bytes));
+  }
+  compareList(): CompareAnswer {
+    return JSON.parse(this.raw.compareList());
+  }
+  // The other side's value of one field, stored as one step.
+  takeValue(table: string, index: number, key: string): StepAnswer {
+    return JSON.parse(this.raw.takeValue(table, index, key));
+  }
+  endCompare(): void {
+    this.raw.endCompare();
+  }
+  mergeWith(baseName: string, base: Uint8Array, theirsName: string, theirs: Uint8Array): MergeAnswer {
+    return JSON.parse(this.raw.mergeWith(baseName, base, theirsName, theirs));
+  }
+  mergeList(): MergeAnswer {
+    return JSON.parse(this.raw.mergeList());
+  }
+  settleMerge(kind: string, at: number, side: 'ours' | 'theirs'): MergeAnswer {
+    return JSON.parse(this.raw.settleMerge(kind, at, side));
+  }
+  // The merged image as one step of the history; refused while a conflict is open.
+  saveMerge(): StepAnswer {
+    return JSON.parse(this.raw.saveMerge());
+  }
+  endMerge(): void {
+    this.raw.endMerge();
   }
 }

@@ -8,6 +8,7 @@ import { keepOfflineCopy } from './offline';
 import { HistoryView } from './history';
 import { type DiskFile, Keeper } from './keep';
 import { canPick, pickFile, writeInPlace } from './save';
+import { ComparePanel } from './compare';
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 
@@ -38,6 +39,7 @@ let keeper: Keeper;
 let historyView: HistoryView;
 let disk: DiskFile | null = null;  // the file Save writes back to, where the browser allows it
 let askedForHeld = false;  // the user said the held file may replace the edited image
+let compare: ComparePanel;
 
 function tell(message: string): void {
   statusBox.textContent = message;
@@ -89,6 +91,7 @@ function imageChanged(): void {
   grid.refresh();
   showChanges();
   if (!infoPanel.hidden) showInfo();
+  compare.follow();
 }
 
 function accepted(name: string, kept?: { disk: DiskFile | null } | 'resumed'): void {
@@ -105,6 +108,7 @@ function accepted(name: string, kept?: { disk: DiskFile | null } | 'resumed'): v
   historyView.reset();
   tell(`${name} is open.`);
   imageNames.imageOpened();
+  compare.imageOpened();
   // kept once the table is in: the image as opened, and where its steps go
   if (kept !== 'resumed') {
     disk = kept?.disk ?? null;
@@ -221,11 +225,13 @@ function wire(): void {
     }
     imageChanged();
   });
-  $('download-image').addEventListener('click', () => {
-    if (!mayLeaveOut('Download the image')) return;
-    download(core.image(), saveName.value.trim() || imageName);
-    void keeper.saved();
-  });
+  // "Save a copy" always downloads, as Download image does
+  for (const id of ['download-image', 'save-copy'])
+    $(id).addEventListener('click', () => {
+      if (!mayLeaveOut('Download the image')) return;
+      download(core.image(), saveName.value.trim() || imageName);
+      void keeper.saved();
+    });
   wireKeptWork();
   $('download-patch').addEventListener('click', () => {
     const format = patchFormat.value;
@@ -441,11 +447,22 @@ async function start(): Promise<void> {
         clearAlert();
         showChanges();
         if (!infoPanel.hidden) showInfo();  // the checksum follows every store
+        compare.follow();
       }),
     tell,
     refused: refuse,
   });
   grid.addLists(tables);
+  compare = new ComparePanel(core, {
+    compareInput: $<HTMLInputElement>('compare-with'),
+    summary: $('compare-summary'),
+    differences: $<HTMLUListElement>('differences'),
+    mergeBase: $<HTMLInputElement>('merge-base'),
+    mergeTheirs: $<HTMLInputElement>('merge-theirs'),
+    mergeSummary: $('merge-summary'),
+    mergeTable: $<HTMLTableElement>('merge-table'),
+    saveMerge: $<HTMLButtonElement>('save-merge'),
+  }, { stepMade: stepKept, changed: imageChanged, tell, refuse, clearAlert });
   wire();
   openInput.disabled = false;
   await showKept();
