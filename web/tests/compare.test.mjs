@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  downloadFrom, makeSample, openBrowser, openImage, readFileSync, scratch, tool, toolSet, typeInto,
+  downloadFrom, makeSample, openBrowser, openImage, readFileSync, scratch, tool, toolSet, typeInto, writeFileSync,
 } from './support.mjs';
 
 let files;
@@ -30,6 +30,22 @@ async function opened() {
 
 const difference = (page, table, index, key) =>
   page.locator(`#differences li[data-table="${table}"][data-index="${index}"][data-key="${key}"]`);
+// How many steps the page has kept in the browser's storage.
+const stepsKept = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('veldra-forge-kept-work');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const count = open.result.transaction('steps').objectStore('steps').count();
+          count.onsuccess = () => {
+            resolve(count.result);
+            open.result.close();
+          };
+        };
+      }),
+  );
 const image = async (page) => (await downloadFrom(page, 'Download image', files.dir)).bytes;
 
 describe('Compare with', () => {
@@ -49,6 +65,7 @@ describe('Compare with', () => {
       const expected = toolSet(sample, files.path('taken.sfc'), [['enemy-stats', 3, 'hp=500']]);
       assert.ok((await image(page)).equals(expected));
       assert.equal(await difference(page, 'weapons', 4, 'attack').count(), 1);
+      assert.equal(await stepsKept(page), 1);  // kept as a stored cell is
 
       // the list follows Undo: the field differs again, and the image is the sample
       await page.getByRole('button', { name: 'Undo' }).click();
@@ -104,7 +121,11 @@ describe('Merge', () => {
     const oursEdits = [['enemy-stats', 3, 'hp=111'], ['weapons', 4, 'attack=50']];
     const theirsEdits = [['enemy-stats', 3, 'hp=222'], ['enemy-stats', 5, 'hp=333']];
     const ours = toolSet(sample, files.path('ours.sfc'), oursEdits);
-    toolSet(sample, files.path('theirs.sfc'), theirsEdits);
+    // theirs also changes two bytes outside every table
+    const theirs = toolSet(sample, files.path('theirs.sfc'), theirsEdits);
+    theirs[0x1f0000] ^= 0x5a;
+    theirs[0x1f0001] ^= 0xa5;
+    writeFileSync(files.path('theirs.sfc'), theirs);
     const merged = files.path('merged.sfc');
     assert.equal(tool('merge', sample, files.path('ours.sfc'), files.path('theirs.sfc'), '--output', merged, '--take', 'theirs').status, 0);
 
@@ -120,7 +141,7 @@ describe('Merge', () => {
       await page.getByLabel('Merge: their image').setInputFiles(files.path('theirs.sfc'));
       const table = page.getByRole('table', { name: 'Merged changes' });
       await table.waitFor();
-      assert.match(await page.locator('#merge-summary').innerText(), /1 conflict open of 1 conflict, 3 changes\./);
+      assert.match(await page.locator('#merge-summary').innerText(), /1 conflict open of 1 conflict, 4 changes\./);
       const conflict = table.locator('tr.conflict');
       assert.equal(await conflict.count(), 1);
       // ours, theirs, the result
@@ -137,6 +158,7 @@ describe('Merge', () => {
       await page.getByRole('button', { name: 'Save merge' }).click();
       await page.getByRole('status').filter({ hasText: 'one step' }).waitFor();
       assert.ok((await image(page)).equals(readFileSync(merged)));
+      assert.equal(await stepsKept(page), 3);
 
       // one Undo takes the whole merge back
       await page.getByRole('button', { name: 'Undo' }).click();
