@@ -87,6 +87,7 @@ export class ComparePanel {
   }
 
   private async compareWith(file: File): Promise<void> {
+    performance.mark('compare-start');  // for the benchmark
     const bytes = await this.readFile(file);
     if (!bytes) return;
     const answer = this.core.compareWith(file.name, bytes);
@@ -97,6 +98,7 @@ export class ComparePanel {
     this.events.clearAlert();
     this.comparing = true;
     this.showDifferences(answer);
+    performance.mark('compare-shown');
   }
 
   private showDifferences(answer: CompareAnswer): void {
@@ -151,6 +153,7 @@ export class ComparePanel {
       this.events.tell(this.base ? 'Choose their image to merge.' : 'Choose the base image to merge over.');
       return;
     }
+    performance.mark('merge-start');  // for the benchmark
     const [base, theirs] = [this.base, this.theirs];
     const baseBytes = await this.readFile(base);
     const theirBytes = baseBytes && (await this.readFile(theirs));
@@ -163,6 +166,7 @@ export class ComparePanel {
     this.events.clearAlert();
     this.merging = true;
     this.showMerge(answer);
+    performance.mark('merge-shown');
   }
 
   private settle(item: MergeItem, side: 'ours' | 'theirs'): void {

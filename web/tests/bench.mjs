@@ -1,7 +1,8 @@
 // The web edition's benchmark (./forge bench): in Debian's chromium, the time
 // from choosing the 4 MiB sample image to its first table, switching to the
 // enemy stats, storing a cell (kept in the browser before it shows), and a
-// batch of 256 cells stored as one step; resuming kept work after a reload; a
+// batch of 256 cells stored as one step; a compare with another image and a
+// merge over a base, to their lists; resuming kept work after a reload; a
 // store at the 1st and the 1,000th change; the core's memory after 10
 // patches; the start with no network, from the copy the service worker keeps;
 // and the size of what the page loads.
@@ -15,7 +16,7 @@ process.env.VELDRA_WEB_DIR = site;
 process.env.VELDRA_SAMPLE = sampleMaker;
 // the tool (for the patches) is built beside the sample maker
 process.env.VELDRA_CLI ??= join(dirname(sampleMaker), 'veldra-cli');
-const { cell, chooseTable, makeSample, openBrowser, openImage, scratch, tool } = await import('./support.mjs');
+const { cell, chooseTable, makeSample, openBrowser, openImage, scratch, tool, toolSet } = await import('./support.mjs');
 
 const runs = Number(runsText);
 const median = (values) => {
@@ -38,6 +39,7 @@ const browser = await openBrowser();
 const page = browser.page;
 const figures = { open: [], openPainted: [], enemyStats: [], enemyStatsPainted: [], enemyStatsComplete: [], store: [], batch: [], resume: [] };
 const offline = { start: [], open: [], total: [] };
+const compared = { compare: [], merge: [] };
 let longSession = null;
 let memory = null;
 // Stores `count` values in one cell through its editor and Enter, one after
@@ -49,6 +51,8 @@ const storeMany = (count) =>
     for (let i = 0; i < n; i++) {
       performance.clearMarks();
       td().focus();
+      // Enter stores and leaves the editor: F2 opens it again
+      if (!td().querySelector('input.editor')) td().dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true }));
       const input = td().querySelector('input.editor');
       input.value = String(1000 + (i % 2));
       input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
@@ -82,7 +86,7 @@ try {
     await page.reload();
     await page.waitForSelector('body[data-ready="true"]');
     await clearMarks(page);
-    await page.getByRole('button', { name: /^Resume sample\\.sfc/ }).first().click();
+    await page.getByRole('button', { name: /^Resume sample\.sfc/ }).first().click();
     figures.resume.push(await between(page, 'resume-start', 'table-shown'));
     // no question when the next run loads the page
     await page.getByRole('button', { name: 'Download image', exact: true }).click();
@@ -94,6 +98,23 @@ try {
   await chooseTable(page, 'enemy-stats');
   const times = await storeMany(1000);
   longSession = { first: median(times.slice(0, 10)), last: median(times.slice(-10)) };
+
+  // a compare with another image (two fields differ) and a merge over the
+  // sample with it as theirs, each from the file chosen to its list
+  const other = files.path('other.sfc');
+  toolSet(sample, other, [['enemy-stats', 3, 'hp=500'], ['weapons', 4, 'attack=77']]);
+  await browser.load();
+  await openImage(page, sample);
+  await page.locator('#grid [data-key]').first().waitFor();
+  for (let run = 0; run < runs; run++) {
+    await clearMarks(page);
+    await page.getByLabel('Compare with').setInputFiles(other);
+    compared.compare.push(await between(page, 'compare-start', 'compare-shown'));
+    // the base chosen once stays: each choice of theirs merges again
+    if (run === 0) await page.getByLabel('Merge: base image').setInputFiles(sample);
+    await page.getByLabel('Merge: their image').setInputFiles(other);
+    compared.merge.push(await between(page, 'merge-start', 'merge-shown'));
+  }
 
   // the core's memory after 10 patches, applied one after another
   const ips = [files.path('a.ips'), files.path('b.ips')];
@@ -140,6 +161,8 @@ console.log(`  switch to enemy-stats (256 rows)          ${ms(median(figures.ene
 console.log(`  ... every one of its rows in the page       ${ms(median(figures.enemyStatsComplete))}  (the first screen comes first)`);
 console.log(`  store one cell, kept before it shows       ${ms(median(figures.store))}  (target 5 ms)`);
 console.log(`  store 256 cells as one step               ${ms(median(figures.batch))}  (target 100 ms)`);
+console.log(`  compare with another image -> its list    ${ms(median(compared.compare))}`);
+console.log(`  merge over a base -> its list             ${ms(median(compared.merge))}`);
 console.log(`  resume kept work after a reload -> table  ${ms(median(figures.resume))}  (target 300 ms)`);
 console.log(`  a store at the 1st / the 1,000th change   ${ms(longSession.first)} / ${ms(longSession.last)}  (median of 10 each)`);
 const mb = (v) => (v === null ? 'n/a' : `${(v / 1048576).toFixed(1)} MB`);
