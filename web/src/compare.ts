@@ -186,7 +186,7 @@ export class ComparePanel {
     }
     table.hidden = false;
     const head = table.createTHead().insertRow();
-    for (const title of ['Entry and field', 'Base', 'Ours', 'Theirs', 'Result', '']) {
+    for (const title of ['Entry and field', 'Base', 'Ours', 'Theirs', 'Result']) {
       const th = document.createElement('th');
       th.textContent = title;
       head.append(th);
@@ -195,21 +195,24 @@ export class ComparePanel {
     for (const group of answer.groups) {
       const heading = body.insertRow();
       const cell = heading.insertCell();
-      cell.colSpan = 6;
+      cell.colSpan = 5;
       cell.className = 'merge-group';
       cell.textContent = `${group.caption} (${group.items.length})`;
       for (const item of group.items) {
         const row = body.insertRow();
         if (item.conflict) row.className = item.open ? 'conflict open' : 'conflict';
-        const where = item.entry ? `${item.entry} · ${item.label} (${item.path})` : item.path;
+        const where = item.entry ? `${item.entry} · ${item.label}` : item.path;
         for (const text of [where, item.base, item.ours, item.theirs, item.result]) row.insertCell().textContent = text;
-        const actions = row.insertCell();
+        row.cells[0].title = item.path;
         if (item.conflict) {
+          // the buttons that settle it under the result
+          const actions = document.createElement('div');
           actions.append(
             button('Take ours', () => this.settle(item, 'ours')),
             ' ',
             button('Take theirs', () => this.settle(item, 'theirs')),
           );
+          row.cells[4].append(actions);
           if (item.line) row.title = item.line;
         }
       }

@@ -144,8 +144,9 @@ describe('Merge', () => {
       assert.match(await page.locator('#merge-summary').innerText(), /1 conflict open of 1 conflict, 4 changes\./);
       const conflict = table.locator('tr.conflict');
       assert.equal(await conflict.count(), 1);
-      // ours, theirs, the result
-      assert.deepEqual((await conflict.locator('td').allInnerTexts()).slice(2, 5), ['111', '222', 'conflict']);
+      // ours, theirs, the result (its first line: the buttons are under it)
+      const shown = async () => (await conflict.locator('td').allInnerTexts()).map((t) => t.split('\n')[0]);
+      assert.deepEqual((await shown()).slice(2, 5), ['111', '222', 'conflict']);
 
       // refused while the conflict is open: nothing written
       await page.getByRole('button', { name: 'Save merge' }).click();
@@ -154,7 +155,7 @@ describe('Merge', () => {
 
       await conflict.getByRole('button', { name: 'Take theirs' }).click();
       await table.locator('tr.conflict:not(.open)').waitFor();
-      assert.match(await conflict.locator('td').nth(4).innerText(), /^222 \(theirs\)$/);
+      assert.equal((await shown())[4], '222 (theirs)');
       await page.getByRole('button', { name: 'Save merge' }).click();
       await page.getByRole('status').filter({ hasText: 'one step' }).waitFor();
       assert.ok((await image(page)).equals(readFileSync(merged)));

@@ -2,14 +2,17 @@
 // image open in a 1280x720 window, light and dark, and at 200 % zoom; the
 // enemy stats named by the names in the image; the grid sorted by a column,
 // with cells of another selected for one value; kept work offered after a
-// reload, and resumed with its History shown.
+// reload, and resumed with its History shown; a compare and a merge with a
+// conflict open.
 //   node web/tests/screenshots.mjs SITE_DIR SAMPLE_MAKER OUT_DIR
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 const [site, sampleMaker, out] = process.argv.slice(2);
 process.env.VELDRA_WEB_DIR = site;
 process.env.VELDRA_SAMPLE = sampleMaker;
-const { cell, chooseTable, makeSample, openBrowser, openImage, scratch } = await import('./support.mjs');
+// the tool (for the other image of the compare) is built beside the sample maker
+process.env.VELDRA_CLI ??= join(dirname(sampleMaker), 'veldra-cli');
+const { cell, chooseTable, makeSample, openBrowser, openImage, scratch, toolSet, typeInto } = await import('./support.mjs');
 
 const files = scratch();
 const sample = makeSample(files.path('sample.sfc'));
@@ -58,6 +61,21 @@ try {
   await page.getByRole('button', { name: 'History', exact: true }).click();
   await page.locator('#history li').first().waitFor();
   await page.screenshot({ path: join(out, 'web-history.png'), scale: 'css' });
+  // compared with another image and merged with it over the sample, HP in conflict
+  const other = files.path('other.sfc');
+  toolSet(sample, other, [['enemy-stats', 3, 'hp=500'], ['weapons', 4, 'attack=77']]);
+  await browser.load();
+  for (const discard of await page.getByRole('button', { name: /^Discard/ }).all()) {
+    page.once('dialog', (dialog) => dialog.accept());
+    await discard.click();
+  }
+  await openImage(page, sample);
+  await typeInto(page, 'enemy-stats', 3, 'hp', '111');
+  await page.getByLabel('Compare with').setInputFiles(other);
+  await page.getByLabel('Merge: base image').setInputFiles(sample);
+  await page.getByLabel('Merge: their image').setInputFiles(other);
+  await page.getByRole('table', { name: 'Merged changes' }).waitFor();
+  await page.locator('section[aria-labelledby="compare-title"]').screenshot({ path: join(out, 'web-compare.png'), scale: 'css' });
 } finally {
   await browser.close();
   files.remove();
