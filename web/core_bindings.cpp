@@ -1089,7 +1089,8 @@ std::string settleMerge(const std::string& kind, int at, const std::string& side
 
 // The merged image stored as ONE step of the history: the runs of bytes it
 // changes, fields and bytes outside the tables alike. Refused while a conflict
-// is open, or when the image was edited since it was merged.
+// is open, or when the image was edited since it was merged (the page merges
+// again after every change, followMerge).
 std::string saveMerge()
 {
     if (!merging)
@@ -1112,6 +1113,40 @@ std::string saveMerge()
         return text(refused("the merged image could not be put in place; nothing was changed"));
     merging.reset();
     return text(Json{{"ok", true}, {"changed", true}});
+}
+
+// The image was edited since it was merged (a store, Undo, a patch): merged
+// again with the image as it is now as ours, each conflict settled before
+// that is still one settled on the same side. Unchanged, the merge stays.
+std::string followMerge()
+{
+    if (!merging)
+        return text(refused("nothing is merged"));
+    if (session.image == merging->ours)
+        return mergeList();
+    auto merge = mergeImages(merging->base, session.image, merging->theirs);
+    if (!merge) {
+        merging.reset();
+        return text(refused("Nothing is merged: " + merge.error()));
+    }
+    const ImageMerge before = std::move(merging->merge);
+    ImageMerge& now = merge.value();
+    for (const FieldMerge& was : before.fields) {
+        if (!was.settled)
+            continue;
+        for (std::size_t i = 0; i < now.fields.size(); ++i) {
+            const FieldMerge& f = now.fields[i];
+            if (f.conflict && !f.settled && f.table == was.table && f.index == was.index && f.field == was.field)
+                settle(now, i, *was.settled);
+        }
+    }
+    for (const ByteMerge& was : before.outside)
+        for (ByteMerge& run : now.outside)
+            if (was.settled && run.conflict && run.bytes.first == was.bytes.first && run.bytes.last == was.bytes.last)
+                run.settled = was.settled;
+    merging->merge = std::move(now);
+    merging->ours = session.image;
+    return mergeList();
 }
 
 void endMerge() { merging.reset(); }
@@ -1160,5 +1195,6 @@ EMSCRIPTEN_BINDINGS(veldra_core)
     emscripten::function("mergeList", &mergeList);
     emscripten::function("settleMerge", &settleMerge);
     emscripten::function("saveMerge", &saveMerge);
+    emscripten::function("followMerge", &followMerge);
     emscripten::function("endMerge", &endMerge);
 }

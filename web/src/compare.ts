@@ -72,9 +72,16 @@ export class ComparePanel {
     this.showMerge(null);
   }
 
-  // The image changed (a store, Undo, Redo, a patch): compared again.
+  // The image changed (a store, Undo, Redo, a patch): compared and merged again.
   follow(): void {
     if (this.comparing) this.showDifferences(this.core.compareList());
+    if (!this.merging) return;
+    const merged = this.core.followMerge();
+    if (!merged.ok) {
+      this.merging = false;
+      this.events.refuse(merged.reason);
+    }
+    this.showMerge(merged.ok ? merged : null);
   }
 
   private async readFile(file: File): Promise<Uint8Array | null> {

@@ -109,6 +109,7 @@ interface RawCore {
   mergeList(): string;
   settleMerge(kind: string, at: number, side: string): string;
   saveMerge(): string;
+  followMerge(): string;
   endMerge(): void;
 }
 
@@ -278,6 +279,10 @@ export class Core {
   // The merged image as one step of the history; refused while a conflict is open.
   saveMerge(): StepAnswer {
     return JSON.parse(this.raw.saveMerge());
+  }
+  // Merged again with the image as it is now, the conflicts settled before kept settled.
+  followMerge(): MergeAnswer {
+    return JSON.parse(this.raw.followMerge());
   }
   endMerge(): void {
     this.raw.endMerge();

@@ -118,7 +118,9 @@ describe('Compare with', () => {
 
 describe('Merge', () => {
   test('a conflict settled by Take theirs, saved as one step: bytes of the tool\'s merge; Undo takes it all back', async () => {
+    // ours: as typed in the page before the merge, and one value typed after it
     const oursEdits = [['enemy-stats', 3, 'hp=111'], ['weapons', 4, 'attack=50']];
+    const oursAfter = toolSet(sample, files.path('ours-after.sfc'), [...oursEdits, ['weapons', 4, 'attack=60']]);
     const theirsEdits = [['enemy-stats', 3, 'hp=222'], ['enemy-stats', 5, 'hp=333']];
     const ours = toolSet(sample, files.path('ours.sfc'), oursEdits);
     // theirs also changes two bytes outside every table
@@ -127,7 +129,7 @@ describe('Merge', () => {
     theirs[0x1f0001] ^= 0xa5;
     writeFileSync(files.path('theirs.sfc'), theirs);
     const merged = files.path('merged.sfc');
-    assert.equal(tool('merge', sample, files.path('ours.sfc'), files.path('theirs.sfc'), '--output', merged, '--take', 'theirs').status, 0);
+    assert.equal(tool('merge', sample, files.path('ours-after.sfc'), files.path('theirs.sfc'), '--output', merged, '--take', 'theirs').status, 0);
 
     const browser = await opened();
     const { page } = browser;
@@ -156,14 +158,18 @@ describe('Merge', () => {
       await conflict.getByRole('button', { name: 'Take theirs' }).click();
       await table.locator('tr.conflict:not(.open)').waitFor();
       assert.equal((await shown())[4], '222 (theirs)');
+      // an edit after the merge is merged again, the settled conflict kept settled
+      await typeInto(page, 'weapons', 4, 'attack', '60');
+      await table.getByRole('cell', { name: '60 (ours)' }).waitFor();
+      assert.equal((await shown())[4], '222 (theirs)');
       await page.getByRole('button', { name: 'Save merge' }).click();
       await page.getByRole('status').filter({ hasText: 'one step' }).waitFor();
       assert.ok((await image(page)).equals(readFileSync(merged)));
-      assert.equal(await stepsKept(page), 3);
+      assert.equal(await stepsKept(page), 4);
 
       // one Undo takes the whole merge back
       await page.getByRole('button', { name: 'Undo' }).click();
-      assert.ok((await image(page)).equals(ours));
+      assert.ok((await image(page)).equals(oursAfter));
     } finally {
       await browser.close();
     }
