@@ -307,6 +307,9 @@ describe('the web edition', () => {
     await page.keyboard.press('ControlOrMeta+a');
     await page.keyboard.type('12');
     await page.keyboard.press('Tab');  // leaving the cell stores it; the grid is one Tab stop
+    // it shows as stored once the browser keeps it
+    await page.locator('#grid td[aria-busy]').waitFor({ state: 'detached' });
+    await page.locator('#changes li').first().waitFor();
     assert.equal(await page.locator('#changes li').allInnerTexts().then((l) => l.join()), 'weapons[4].attack: 80 -> 12');
     assert.equal(await page.evaluate(() => document.activeElement.closest('#grid')), null);
     assert.equal(await cellText(page, 'weapons', 4, 'attack'), '12');
