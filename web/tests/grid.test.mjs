@@ -59,8 +59,21 @@ const focused = () => page.evaluate(() => {
     editing: document.activeElement.classList.contains('editor'),
   };
 });
-const changeCount = () => page.locator('#changes li').count();
-const status = () => page.getByRole('status').textContent();
+// the changes listed, once they number `expected` (a change is listed once the
+// browser has kept it), or as they stand after 5 s
+const changeCount = async (expected) => {
+  const items = page.locator('#changes li');
+  for (let waited = 0; waited < 5000 && (await items.count()) !== expected; waited += 50) await page.waitForTimeout(50);
+  return items.count();
+};
+// the status line once it matches (a store is told once the browser has kept
+// it), or as it stands after 5 s
+const status = async (expected) => {
+  const matches = (text) => (expected instanceof RegExp ? expected.test(text) : text === expected);
+  const line = page.getByRole('status');
+  for (let waited = 0; waited < 5000 && !matches(await line.textContent()); waited += 50) await page.waitForTimeout(50);
+  return line.textContent();
+};
 
 describe('the page\'s grid', () => {
   test('is one Tab stop that the arrow keys, Home/End, PageUp/PageDown and Ctrl+Home/End move through', async () => {
@@ -136,7 +149,7 @@ describe('the page\'s grid', () => {
     assert.deepEqual(await focused(), { index: 3, key: 'hp', role: null, editing: true });
     assert.ok((await image()).equals(toolSet(sample, files.path('one.sfc'), [['enemy-stats', 3, 'hp=4321']])));
     // one short sentence per store; the changes list is not read again
-    assert.match(await status(), /· HP: 4321$/);
+    assert.match(await status(/· HP: 4321$/), /· HP: 4321$/);
     assert.equal(await page.locator('#changes').getAttribute('aria-live'), null);
   });
 
@@ -155,8 +168,8 @@ describe('the page\'s grid', () => {
     await page.keyboard.press('Enter');
     const edits = [3, 4, 5, 6].map((i) => ['enemy-stats', i, 'hp+=10']).concat([10, 11, 12].map((i) => ['enemy-stats', i, 'level=40']));
     assert.ok((await image()).equals(toolSet(sample, files.path('batch.sfc'), edits)), 'the page and the tool wrote different bytes');
-    assert.equal(await changeCount(), 2);
-    assert.equal(await status(), '3 cells of Level set to 40');
+    assert.equal(await changeCount(2), 2);
+    assert.equal(await status('3 cells of Level set to 40'), '3 cells of Level set to 40');
     await page.getByRole('button', { name: 'Undo' }).click();
     await page.getByRole('button', { name: 'Undo' }).click();
     assert.ok((await image()).equals(readFileSync(sample)));
@@ -175,7 +188,7 @@ describe('the page\'s grid', () => {
     const marked = await page.locator('#grid td[aria-invalid="true"]').evaluateAll((tds) => tds.map((td) => Number(td.dataset.index)));
     assert.deepEqual(marked, [20, 21, 22, 23].filter((_, i) => levels[i] === top));
     assert.match(await page.getByRole('alert').textContent(), /^Nothing stored: .*outside 0\.\.255/);
-    assert.equal(await changeCount(), 0);
+    assert.equal(await changeCount(0), 0);
     assert.ok((await image()).equals(readFileSync(sample)));
     // a later store that succeeds takes the old refusal off the page's alert
     await typeInto(page, 'enemy-stats', 30, 'hp', '77');
@@ -197,13 +210,13 @@ describe('the page\'s grid', () => {
     await page.evaluate((text) => navigator.clipboard.writeText(text), '100\t\t7\r\n200\t5\t\r\n');
     await page.locator(`#grid tr[data-index="${shown[1]}"] [data-key="hp"]`).focus();
     await page.keyboard.press('ControlOrMeta+v');
-    assert.equal(await status(), 'Pasted 4 values in 2 rows; 2 empty cells left as they were');
+    assert.equal(await status('Pasted 4 values in 2 rows; 2 empty cells left as they were'), 'Pasted 4 values in 2 rows; 2 empty cells left as they were');
     const expected = toolSet(sample, files.path('paste.sfc'), [
       ['enemy-stats', shown[1], 'hp=100'], ['enemy-stats', shown[1], 'unknown-1=7'],
       ['enemy-stats', shown[2], 'hp=200'], ['enemy-stats', shown[2], 'level=5'],
     ]);
     assert.ok((await image()).equals(expected), 'the page and the tool wrote different bytes');
-    assert.equal(await changeCount(), 1);
+    assert.equal(await changeCount(1), 1);
 
     // a block that does not fit, or with a refused value, stores nothing
     await page.evaluate((text) => navigator.clipboard.writeText(text), Array.from({ length: 257 }, (_, i) => `${i}\n`).join(''));
@@ -214,7 +227,7 @@ describe('the page\'s grid', () => {
     await page.keyboard.press('ControlOrMeta+v');
     assert.match(await page.getByRole('alert').textContent(), /^Nothing pasted: 1 of 2 values refused/);
     assert.equal(await page.locator(`#grid tr[data-index="${shown[1]}"] [data-key="level"][aria-invalid="true"]`).count(), 1);
-    assert.equal(await changeCount(), 1);
+    assert.equal(await changeCount(1), 1);
     assert.ok((await image()).equals(expected));
   });
 
@@ -269,7 +282,7 @@ describe('the page\'s grid', () => {
     await freshPage('enemy-names');
     await typeInto(page, 'enemy-names', 1, 'name', 'A  B');
     for (let i = 0; i < 13; i++) await typeInto(page, 'enemy-stats', i, 'hp', String(300 + i));
-    assert.equal(await changeCount(), 14);
+    assert.equal(await changeCount(14), 14);
     assert.match(await page.locator('#changes li').first().innerText(), /A {2}B/);
     const fit = await page.locator('#changes').evaluate((list) => {
       // the widest number the list shows ("14. ") in the list's own font
