@@ -84,7 +84,9 @@ function showTable(key: string): void {
 
 function showChanges(): void {
   historyView.sync();
-  changesList.scrollTop = changesList.scrollHeight;  // the newest change in sight
+  // the newest change in sight, at the next frame: reading the list's height
+  // now would lay the whole page out before the stored value shows
+  requestAnimationFrame(() => (changesList.scrollTop = changesList.scrollHeight));
 }
 
 function imageChanged(): void {
