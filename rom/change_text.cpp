@@ -2,6 +2,8 @@
 
 #include "rom/image_facts_text.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string beforeAfter(const std::string& before, const std::string& after) { return before + " -> " + after; }
@@ -51,7 +53,8 @@ namespace {
 
 constexpr std::uint64_t kBytesShown = 16;
 
-// "00 12 FF", the first 16 of a run, then "..."
+}  // namespace
+
 std::string runBytes(const ByteRun& run, std::span<const std::uint8_t> image)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -65,8 +68,6 @@ std::string runBytes(const ByteRun& run, std::span<const std::uint8_t> image)
     }
     return last < run.last ? text + " ..." : text;
 }
-
-}  // namespace
 
 std::string conflictLine(const ByteMerge& run, std::span<const std::uint8_t> base, std::span<const std::uint8_t> ours,
                          std::span<const std::uint8_t> theirs)
@@ -91,6 +92,14 @@ std::string changeLine(const FieldChange& change, ValueStyle style)
 bool tellsChestWord(const KeyedField& field)
 {
     return field.kind == KeyKind::ChestType || field.kind == KeyKind::ChestValue;
+}
+
+bool listsDifference(const ImageDiff& diff, const FieldDifference& difference)
+{
+    const bool typeOrValue = std::any_of(diff.fields.begin(), diff.fields.end(), [&](const FieldDifference& other) {
+        return other.table == difference.table && other.index == difference.index && tellsChestWord(*other.field);
+    });
+    return listsChange(*difference.field, typeOrValue);
 }
 
 bool listsChange(const KeyedField& field, bool typeOrValueChanged)

@@ -26,6 +26,9 @@ std::string changeLine(const FieldDifference& difference, bool withLabels = fals
 // A run of bytes by address: "0x0C4900-0x0C4916 (23 bytes)".
 std::string byteRunText(const ByteRun& run);
 
+// The bytes of a run in `image` in hex, "00 12 FF": the first 16, then "...".
+std::string runBytes(const ByteRun& run, std::span<const std::uint8_t> image);
+
 // One conflict of a merge as the tool prints it, the three values in the
 // Shown style, a list value with its entry's label:
 // "enemy-stats[3].hp: base 28050, ours 999, theirs 500",
@@ -50,6 +53,9 @@ std::string changeLine(const FieldChange& change, ValueStyle style);
 bool listsChange(const KeyedField& field, bool typeOrValueChanged);
 // A chest's type or value field: the fields whose change tells a raw word's.
 bool tellsChestWord(const KeyedField& field);
+// listsChange for one difference of two images, judged against the other
+// differences of its record.
+bool listsDifference(const ImageDiff& diff, const FieldDifference& difference);
 
 // "1 field in 1 record", "12 fields in 4 records"
 std::string changeCount(std::size_t fields, std::size_t records);

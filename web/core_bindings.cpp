@@ -865,10 +865,7 @@ std::string compareList()
         for (const FieldDifference& d : diff.fields) {
             if (d.table != &table)
                 continue;
-            const bool typeOrValue = std::any_of(diff.fields.begin(), diff.fields.end(), [&d](const FieldDifference& o) {
-                return o.table == d.table && o.index == d.index && tellsChestWord(*o.field);
-            });
-            if (!listsChange(*d.field, typeOrValue))
+            if (!listsDifference(diff, d))
                 continue;
             items.push_back(Json{{"index", d.index},
                                  {"key", d.field->key},
@@ -973,14 +970,6 @@ std::optional<MergeState> merging;
 
 std::string sideWord(MergeSide side) { return side == MergeSide::Ours ? "ours" : "theirs"; }
 
-std::string hexBytes(const Bytes& image, const ByteRun& run)
-{
-    std::string out;
-    for (std::uint64_t at = run.first; at <= run.last && at < run.first + 16; ++at)
-        out += (out.empty() ? "" : " ") + hexWord(image[at], 2).substr(2);
-    return out + (run.last - run.first >= 16 ? " ..." : "");
-}
-
 // Every changed field grouped by table, with base, ours, theirs and the result;
 // the conflicts marked and counted.
 std::string mergeList()
@@ -1032,11 +1021,11 @@ std::string mergeList()
                              {"entry", ""},
                              {"path", byteRunText(r.bytes)},
                              {"label", ""},
-                             {"base", hexBytes(merging->base, r.bytes)},
-                             {"ours", hexBytes(merging->ours, r.bytes)},
-                             {"theirs", hexBytes(merging->theirs, r.bytes)},
+                             {"base", runBytes(r.bytes, merging->base)},
+                             {"ours", runBytes(r.bytes, merging->ours)},
+                             {"theirs", runBytes(r.bytes, merging->theirs)},
                              {"result", r.conflict && !r.settled ? "conflict"
-                                        : r.settled ? hexBytes(from, r.bytes) + " (" + sideWord(*r.settled) + ")"
+                                        : r.settled ? runBytes(r.bytes, from) + " (" + sideWord(*r.settled) + ")"
                                                     : "merged by byte"},
                              {"conflict", r.conflict},
                              {"open", r.conflict && !r.settled},

@@ -235,10 +235,7 @@ void CompareWindow::listDifferences()
             const FieldDifference& d = diff.fields[i];
             if (d.table != &table)
                 continue;
-            const bool typeOrValue = std::any_of(diff.fields.begin(), diff.fields.end(), [&d](const FieldDifference& o) {
-                return o.table == d.table && o.index == d.index && tellsChestWord(*o.field);
-            });
-            if (!listsChange(*d.field, typeOrValue))
+            if (!listsDifference(diff, d))
                 continue;
             rows.push_back({Row::Kind::Field, &table, d.index, d.field});
             texts << entryOf(d.index) + qs(changeLine(FieldChange{d.field, d.a, d.b, d.labelA, d.labelB}, ValueStyle::Compare));
